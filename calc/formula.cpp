@@ -1,0 +1,156 @@
+#include "formula.h"
+
+#include <array>
+#include <cassert>
+#include <clocale>
+#include <langinfo.h>
+#include <locale.h>
+
+namespace calc {
+namespace {
+
+// 10^0 .. 10^18; each is exact in the extended format (10^18 < 2^60).
+constexpr std::array<std::uint64_t, 19> kPowersOfTen = [] {
+    std::array<std::uint64_t, 19> powers {};
+    std::uint64_t p = 1;
+    for (auto& power : powers) {
+        power = p;
+        p *= 10;
+    }
+    return powers;
+}();
+
+constexpr int kIntermediateDigits = 18;
+constexpr int kSignificantDigits = 15;
+
+// The separator is written only from the user-interface thread (at start-up and after a settings
+// notice) and read by every result text.
+std::string g_decimalSeparator = ".";
+
+// Returns true when s is exactly one well-formed UTF-8 encoded code point.
+bool IsSingleCodePoint(const char* s)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(s);
+    const unsigned char lead = p[0];
+    int length;
+    std::uint32_t cp;
+    if (lead == 0)
+        return false;
+    if (lead < 0x80) {
+        length = 1;
+        cp = lead;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        cp = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        cp = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        cp = lead & 0x07;
+    } else {
+        return false;
+    }
+    for (int i = 1; i < length; ++i) {
+        if ((p[i] & 0xC0) != 0x80)
+            return false;
+        cp = (cp << 6) | (p[i] & 0x3F);
+    }
+    // Overlong forms, surrogates and values past U+10FFFF are not code points of UTF-8.
+    static constexpr std::uint32_t kSmallest[] = { 0, 0, 0x80, 0x800, 0x10000 };
+    if (cp < kSmallest[length] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF)
+        return false;
+    return p[length] == 0;
+}
+
+} // namespace
+
+std::int32_t Product(std::int32_t x, std::int32_t y)
+{
+    // Unsigned multiplication wraps modulo 2^32 without undefined behaviour; converting the
+    // pattern back to a signed integer is two's complement since C++20.
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(x) * static_cast<std::uint32_t>(y));
+}
+
+Extended FormulaValue(std::int32_t x, std::int32_t y)
+{
+    const std::int64_t f = Product(x, y);
+    // F * (F + 1) is never negative and at most 2^62 - 2^31, so it is exact in 64 bits.
+    const auto n = static_cast<std::uint64_t>(f * f + f);
+    return SqrtExtended(n);
+}
+
+std::string FormatResultText(const Extended& z)
+{
+    if (z.IsZero())
+        return "0";
+    assert(!z.IsNegative() && z.Exponent() >= 0 && z.Exponent() <= 30);
+
+    // E = floor(e * 19728 / 2^16) + 1 digits before the separator; 19728 / 2^16 lies just below
+    // log10(2), so E is exact or one too small.
+    int digitsBefore = ((z.Exponent() * 19728) >> 16) + 1;
+    const Extended scaled = MultiplyExtended(
+        z, Extended::FromUnsigned(kPowersOfTen[kIntermediateDigits - digitsBefore]));
+    std::uint64_t d = RoundToWhole(scaled);
+    if (d >= kPowersOfTen[kIntermediateDigits]) {
+        d = RoundToWhole(DivideExtended(Extended::FromUnsigned(d), Extended::FromUnsigned(10)));
+        ++digitsBefore;
+    }
+    assert(d >= kPowersOfTen[kIntermediateDigits - 1] && d < kPowersOfTen[kIntermediateDigits]);
+
+    // Cut the 18 digits to 15 by the 16th alone; the 17th and 18th count only through the
+    // roundings above.
+    constexpr int kDropped = kIntermediateDigits - kSignificantDigits;
+    std::uint64_t digits = d / kPowersOfTen[kDropped];
+    if ((d / kPowersOfTen[kDropped - 1]) % 10 >= 5)
+        ++digits;
+    int count = kSignificantDigits;
+    if (digits == kPowersOfTen[kSignificantDigits]) {
+        digits = 1;
+        count = 1;
+        ++digitsBefore;
+    }
+    while (count > 1 && digits % 10 == 0) {
+        digits /= 10;
+        --count;
+    }
+
+    char buffer[kSignificantDigits];
+    for (int i = count - 1; i >= 0; --i) {
+        buffer[i] = static_cast<char>('0' + digits % 10);
+        digits /= 10;
+    }
+
+    std::string text;
+    text.reserve(kSignificantDigits + 4);
+    if (count <= digitsBefore) {
+        text.append(buffer, static_cast<std::size_t>(count));
+        text.append(static_cast<std::size_t>(digitsBefore - count), '0');
+    } else {
+        text.append(buffer, static_cast<std::size_t>(digitsBefore));
+        text += g_decimalSeparator;
+        text.append(buffer + digitsBefore, static_cast<std::size_t>(count - digitsBefore));
+    }
+    return text;
+}
+
+void ReadDecimalSeparator()
+{
+    std::string separator = ".";
+    // A locale object of its own reads LC_ALL, LC_NUMERIC and LANG afresh and leaves the
+    // process's global locale, on which Qt and the C library rely, untouched.
+    if (locale_t numeric = newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(nullptr))) {
+        const char* symbol = nl_langinfo_l(RADIXCHAR, numeric);
+        if (symbol != nullptr && IsSingleCodePoint(symbol))
+            separator = symbol;
+        freelocale(numeric);
+    }
+    g_decimalSeparator = std::move(separator);
+}
+
+const std::string& DecimalSeparator()
+{
+    return g_decimalSeparator;
+}
+
+} // namespace calc

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "extended.h"
+
+#include <cstdint>
+#include <string>
+
+namespace calc {
+
+// Returns F, the low 32 bits of the mathematical product x * y read as two's complement:
+// it wraps around on overflow by design (65536 * 65536 gives 0).
+std::int32_t Product(std::int32_t x, std::int32_t y);
+
+// Returns Z = sqrt(F^2 + F) for F = Product(x, y), in the extended format. F^2 + F = F * (F + 1)
+// lies in [0, 2^62 - 2^31] and is exact; the root is the only rounding. Z is 0 when F is 0 or -1,
+// else sqrt(2) <= Z < 2147483647.5.
+Extended FormulaValue(std::int32_t x, std::int32_t y);
+
+// Returns the decimal text of z with at most 15 significant digits and the current decimal
+// separator: "0" for zero, else the digits before the separator, then the separator and the
+// remaining digits if any, without trailing zeros. Defined for z == 0 and 1 <= z < 2^31, the
+// values FormulaValue yields. The digits come from z scaled to 18 digits in the extended format
+// (each step rounded as the format rounds), then cut to 15 digits by the 16th.
+std::string FormatResultText(const Extended& z);
+
+// Reads the decimal symbol of the user's numeric locale as the environment names it now
+// (LC_ALL, LC_NUMERIC, LANG) into the process-wide decimal separator, without touching the
+// process's global locale. A symbol of exactly one character (one code point, kept as its
+// UTF-8 bytes) is taken as it is; anything else, and any failure, gives ".".
+void ReadDecimalSeparator();
+
+// Returns the current decimal separator, "." until ReadDecimalSeparator finds another.
+const std::string& DecimalSeparator();
+
+} // namespace calc

@@ -1,0 +1,176 @@
+#include "calc/formula.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+using calc::FormatResultText;
+using calc::FormulaValue;
+using calc::Product;
+
+std::string Text(std::int32_t x, std::int32_t y)
+{
+    return FormatResultText(FormulaValue(x, y));
+}
+
+// Points the numeric locale at `name` for one test and restores the environment afterwards.
+class DecimalSeparatorTest : public testing::Test {
+protected:
+    void SetLocale(const char* name)
+    {
+        setenv("LC_ALL", name, 1);
+        calc::ReadDecimalSeparator();
+    }
+    void TearDown() override
+    {
+        unsetenv("LC_ALL");
+        setenv("LC_ALL", "C", 1);
+        calc::ReadDecimalSeparator();
+        unsetenv("LC_ALL");
+    }
+};
+
+TEST(Product, WrapsAsA32BitTwosComplementProduct)
+{
+    struct Case {
+        std::int32_t x, y, f;
+    };
+    const std::vector<Case> cases = {
+        { 2, 3, 6 }, { -2, 3, -6 }, { 0, INT32_MIN, 0 }, { 65536, 65536, 0 },
+        { 65536, 32768, INT32_MIN }, { 46341, 46341, -2147479015 }, { INT32_MAX, INT32_MAX, 1 },
+        { INT32_MIN, -1, INT32_MIN }, { INT32_MIN, INT32_MIN, 0 }, { -1, -1, 1 },
+        { INT32_MAX, 2, -2 }, { 65535, 65537, -1 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << " * " << c.y);
+        EXPECT_EQ(Product(c.x, c.y), c.f);
+        EXPECT_EQ(Product(c.y, c.x), c.f);
+    }
+}
+
+TEST(FormatResultText, WorkedResults)
+{
+    struct Case {
+        std::int32_t x, y;
+        const char* text;
+    };
+    const std::vector<Case> cases = {
+        { 1, 1, "1.4142135623731" }, { 2, 3, "6.48074069840786" }, { 10, 10, "100.498756211209" },
+        { 0, 5, "0" }, { -1, 1, "0" }, { -2, 1, "1.4142135623731" },
+        // Rounded at the 15th digit from about 0.4995 of a unit, since the 16th digit is read
+        // after the scaling to 18 digits.
+        { 6, 9, "54.4977063737549" },
+        // Needs the full 64-bit root: a 53-bit root ends in 4.
+        { 37, 1, "37.4966665185053" },
+        // The scaled product rounds to ...499.5, which rounds to even ...500.
+        { 5982, 1, "5982.49997910573" },
+        { 1562, 1, "1562.49992" }, { 99999, 1, "99999.49999875" },
+        { 123456, 1, "123456.499998987" }, { 9999999, 1, "9999999.49999999" },
+        { 10000000, 1, "10000000.5" }, { -10000000, 1, "9999999.49999999" },
+        { 65536, 65536, "0" }, { 65536, 32768, "2147483647.5" }, { 46341, 46341, "2147479014.5" },
+        { INT32_MAX, 1, "2147483647.5" }, { INT32_MIN, 1, "2147483647.5" },
+        { INT32_MIN, -1, "2147483647.5" }, { INT32_MAX, INT32_MAX, "1.4142135623731" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
+        EXPECT_EQ(Text(c.x, c.y), c.text);
+    }
+}
+
+TEST(FormatResultText, SymmetriesGiveTheSameText)
+{
+    const std::vector<std::int32_t> values = { 1, 2, 3, 7, 37, 54, 999, 5982, 65535, 46341,
+                                               1000003, 123456789, INT32_MAX, INT32_MIN };
+    for (const auto x : values) {
+        for (const auto y : { 1, 3, -7, 12345 }) {
+            SCOPED_TRACE(testing::Message() << x << ", " << y);
+            const std::string text = Text(x, y);
+            EXPECT_EQ(Text(y, x), text);
+            EXPECT_EQ(Text(static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(x)),
+                           static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(y))),
+                      text);
+            // F and -F - 1 share F * (F + 1).
+            const std::int64_t other = -std::int64_t { Product(x, y) } - 1;
+            EXPECT_EQ(Text(static_cast<std::int32_t>(other), 1), text);
+        }
+    }
+}
+
+TEST(FormatResultText, ShapeOfEveryNonzeroText)
+{
+    // Digits of F (or of -F - 1) before the separator, a fraction in (0.4142, 0.5], at most 16
+    // characters, and no trailing zero.
+    for (std::int64_t f = 1; f <= INT32_MAX; f = f * 3 + 1) {
+        SCOPED_TRACE(f);
+        const std::string text = Text(static_cast<std::int32_t>(f), 1);
+        const auto dot = text.find('.');
+        ASSERT_NE(dot, std::string::npos);
+        EXPECT_EQ(text.substr(0, dot), std::to_string(f));
+        EXPECT_LE(text.size(), 16u);
+        EXPECT_NE(text.back(), '0');
+        const double fraction = std::strtod(text.c_str() + dot, nullptr);
+        EXPECT_GT(fraction, 0.4142);
+        EXPECT_LE(fraction, 0.5);
+    }
+}
+
+TEST_F(DecimalSeparatorTest, FollowsTheNumericLocaleOfTheEnvironment)
+{
+    struct Case {
+        const char* locale;
+        const char* separator;
+    };
+    const std::vector<Case> cases = {
+        { "de_DE.UTF-8", "," }, { "ru_RU.UTF-8", "," }, { "C.UTF-8", "." }, { "C", "." },
+        { "POSIX", "." }, { "xx_NOWHERE.UTF-8", "." }, { "", "." },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale);
+        SetLocale(c.locale);
+        EXPECT_EQ(calc::DecimalSeparator(), c.separator);
+    }
+}
+
+TEST_F(DecimalSeparatorTest, CommaLocalesWriteComma)
+{
+    for (const char* locale : { "de_DE.UTF-8", "ru_RU.UTF-8" }) {
+        SCOPED_TRACE(locale);
+        SetLocale(locale);
+        ASSERT_EQ(calc::DecimalSeparator(), ",") << locale << " is not installed: run locale-gen";
+        EXPECT_EQ(Text(1, 1), "1,4142135623731");
+        EXPECT_EQ(Text(INT32_MAX, 1), "2147483647,5");
+        EXPECT_EQ(Text(0, 1), "0");
+    }
+}
+
+TEST_F(DecimalSeparatorTest, LcNumericCountsWhenLcAllIsUnset)
+{
+    unsetenv("LC_ALL");
+    setenv("LC_NUMERIC", "de_DE.UTF-8", 1);
+    setenv("LANG", "C.UTF-8", 1);
+    calc::ReadDecimalSeparator();
+    EXPECT_EQ(calc::DecimalSeparator(), ",");
+    unsetenv("LC_NUMERIC");
+    setenv("LANG", "ru_RU.UTF-8", 1);
+    calc::ReadDecimalSeparator();
+    EXPECT_EQ(calc::DecimalSeparator(), ",");
+    setenv("LANG", "C.UTF-8", 1);
+    calc::ReadDecimalSeparator();
+    EXPECT_EQ(calc::DecimalSeparator(), ".");
+    unsetenv("LANG");
+}
+
+TEST_F(DecimalSeparatorTest, LeavesTheGlobalLocaleAlone)
+{
+    const std::string before = setlocale(LC_ALL, nullptr);
+    SetLocale("de_DE.UTF-8");
+    EXPECT_EQ(setlocale(LC_ALL, nullptr), before);
+}
+
+} // namespace
