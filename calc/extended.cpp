@@ -7,40 +7,33 @@
 namespace calc {
 namespace {
 
-// How the exact value continues below the last integer unit of a quantity being rounded.
+// How the exact value continues below the last unit of a quantity being rounded.
 enum class Rest { Zero, BelowHalf, Half, AboveHalf };
 
-// Rounds the exact value (m + r) to a whole number, to nearest, ties to even, where r in [0, 1)
-// is described by `rest`. Returns the rounded value; may be m + 1.
+// Returns m, or m + 1 when the exact value m + r, with r in [0, 1) described by `rest`, rounds up
+// to nearest, ties to even.
 constexpr uint128 RoundHalfEven(uint128 m, Rest rest)
 {
     const bool up = rest == Rest::AboveHalf || (rest == Rest::Half && (m & 1) != 0);
     return up ? m + 1 : m;
 }
 
-// Shifts m right by `drop` bits (drop >= 0), folding the dropped bits and the earlier `rest`
-// into the rest of the shifted value.
-constexpr uint128 ShiftRight(uint128 m, int drop, Rest& rest)
+// Describes the `drop` low bits of m (1 <= drop <= 64) together with the rest below them, as the
+// rest of m >> drop.
+constexpr Rest RestAfterShift(uint128 m, int drop, Rest below)
 {
-    if (drop == 0)
-        return m;
-    if (drop > 128) {
-        rest = (m == 0 && rest == Rest::Zero) ? Rest::Zero : Rest::BelowHalf;
-        return 0;
-    }
-    const uint128 dropped = drop == 128 ? m : m & ((uint128 { 1 } << drop) - 1);
-    const uint128 half = uint128 { 1 } << (drop - 1);
+    const std::uint64_t low = static_cast<std::uint64_t>(m);
+    const std::uint64_t dropped = drop == 64 ? low : low & ((std::uint64_t { 1 } << drop) - 1);
+    const std::uint64_t half = std::uint64_t { 1 } << (drop - 1);
     if (dropped > half)
-        rest = Rest::AboveHalf;
-    else if (dropped == half)
-        rest = rest == Rest::Zero ? Rest::Half : Rest::AboveHalf;
-    else
-        rest = (dropped == 0 && rest == Rest::Zero) ? Rest::Zero : Rest::BelowHalf;
-    return drop == 128 ? 0 : m >> drop;
+        return Rest::AboveHalf;
+    if (dropped == half)
+        return below == Rest::Zero ? Rest::Half : Rest::AboveHalf;
+    return dropped == 0 && below == Rest::Zero ? Rest::Zero : Rest::BelowHalf;
 }
 
-// Rounds the exact value (m + r) * 2^scale, with r described by `rest`, to a 64-bit significand.
-// Requires m to have at least 64 significant bits unless rest is Zero: a shorter m with a
+// Rounds the exact value (m + r) * 2^scale, with r in [0, 1) described by `rest`, to a 64-bit
+// significand. Requires m < 2^128 to have at least 64 bits unless rest is Zero: a shorter m with a
 // nonzero rest would need bits that the caller did not form.
 Extended RoundToSignificand(bool negative, uint128 m, int scale, Rest rest)
 {
@@ -49,40 +42,26 @@ Extended RoundToSignificand(bool negative, uint128 m, int scale, Rest rest)
         return {};
     }
     const int bits = BitLength(m);
+    int exponent = scale + bits - 1;
     if (bits < 64) {
         assert(rest == Rest::Zero);
-        const int exponent = scale + bits - 1;
         return Extended::FromParts(negative, exponent, static_cast<std::uint64_t>(m << (64 - bits)));
     }
     const int drop = bits - 64;
-    const uint128 kept = ShiftRight(m, drop, rest);
-    uint128 rounded = RoundHalfEven(kept, rest);
-    int exponent = scale + bits - 1;
-    if (rounded >> 64 != 0) { // rounding carried to 2^64: the significand becomes 2^63
-        rounded >>= 1;
+    uint128 kept = m;
+    if (drop > 0) {
+        rest = RestAfterShift(m, drop, rest);
+        kept = m >> drop;
+    }
+    kept = RoundHalfEven(kept, rest);
+    if (kept >> 64 != 0) { // the rounding carried to 2^64: the significand becomes 2^63
+        kept >>= 1;
         ++exponent;
     }
-    return Extended::FromParts(negative, exponent, static_cast<std::uint64_t>(rounded));
+    return Extended::FromParts(negative, exponent, static_cast<std::uint64_t>(kept));
 }
 
 } // namespace
-
-Extended Extended::FromUnsigned(std::uint64_t n)
-{
-    return RoundToSignificand(false, n, 0, Rest::Zero);
-}
-
-Extended Extended::FromParts(bool negative, int exponent, std::uint64_t significand)
-{
-    Extended e;
-    if (significand == 0)
-        return e;
-    assert(significand >> 63 == 1);
-    e.m_negative = negative;
-    e.m_exponent = exponent;
-    e.m_significand = significand;
-    return e;
-}
 
 Extended SqrtExtended(std::uint64_t n)
 {
@@ -96,16 +75,20 @@ Extended SqrtExtended(std::uint64_t n)
     // sqrt(M) - r > 1/2 exactly when M > (r + 1/2)^2 = r^2 + r + 1/4, that is M - r^2 > r in
     // integers; it never equals 1/2, as sqrt(M) is an integer or irrational.
     const uint128 remainder = m - uint128 { r } * r;
-    const Rest rest = remainder == 0 ? Rest::Zero : (remainder > r ? Rest::AboveHalf : Rest::BelowHalf);
-    return RoundToSignificand(false, RoundHalfEven(r, rest), -s, Rest::Zero);
+    if (remainder <= r)
+        return Extended::FromParts(false, 63 - s, r);
+    // Rounding up r = 2^64 - 1 gives 2^64, whose significand is 2^63 one binary place higher.
+    if (r == ~std::uint64_t { 0 })
+        return Extended::FromParts(false, 64 - s, std::uint64_t { 1 } << 63);
+    return Extended::FromParts(false, 63 - s, r + 1);
 }
 
 Extended MultiplyExtended(const Extended& a, const Extended& b)
 {
     if (a.IsZero() || b.IsZero())
         return {};
+    // Each significand carries the weight 2^(exponent - 63); the product of two has 127 or 128 bits.
     const uint128 product = uint128 { a.Significand() } * b.Significand();
-    // Each significand carries the weight 2^(exponent - 63).
     return RoundToSignificand(a.IsNegative() != b.IsNegative(), product,
                               a.Exponent() + b.Exponent() - 126, Rest::Zero);
 }
@@ -116,7 +99,7 @@ Extended DivideExtended(const Extended& a, const Extended& b)
     if (a.IsZero())
         return {};
     // (a_sig * 2^64) / b_sig has 64 or 65 bits, since both significands lie in [2^63, 2^64);
-    // the remainder against half the divisor tells where the exact quotient continues.
+    // twice the remainder against the divisor tells where the exact quotient continues.
     const uint128 numerator = uint128 { a.Significand() } << 64;
     const uint128 quotient = numerator / b.Significand();
     const uint128 twiceRemainder = (numerator % b.Significand()) * 2;
@@ -131,14 +114,14 @@ Extended DivideExtended(const Extended& a, const Extended& b)
 
 std::uint64_t RoundToWhole(const Extended& a)
 {
-    if (a.IsZero())
+    if (a.IsZero() || a.Exponent() < -1) // |a| < 1/2
         return 0;
     assert(a.Exponent() < 64);
-    const int shift = 63 - a.Exponent();
+    const int shift = 63 - a.Exponent(); // the number of fraction bits in the significand
     if (shift <= 0)
-        return a.Significand() << -shift;
-    Rest rest = Rest::Zero;
-    const uint128 whole = ShiftRight(a.Significand(), shift, rest);
+        return a.Significand();
+    const Rest rest = RestAfterShift(a.Significand(), shift, Rest::Zero);
+    const std::uint64_t whole = shift == 64 ? 0 : a.Significand() >> shift;
     return static_cast<std::uint64_t>(RoundHalfEven(whole, rest));
 }
 

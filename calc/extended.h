@@ -1,5 +1,7 @@
 #pragma once
 
+#include <bit>
+#include <cassert>
 #include <cstdint>
 
 namespace calc {
@@ -13,11 +15,28 @@ class Extended {
 public:
     constexpr Extended() = default;
 
-    // Returns n exactly; every 64-bit unsigned integer is representable.
-    static Extended FromUnsigned(std::uint64_t n);
+    // Returns the value (-1)^negative * significand * 2^(exponent - 63); requires bit 63 of the
+    // significand set, or a zero significand, which gives zero.
+    static constexpr Extended FromParts(bool negative, int exponent, std::uint64_t significand)
+    {
+        Extended e;
+        if (significand == 0)
+            return e;
+        assert(significand >> 63 == 1);
+        e.m_negative = negative;
+        e.m_exponent = exponent;
+        e.m_significand = significand;
+        return e;
+    }
 
-    // Returns the normalized value significand * 2^(exponent - 63); requires bit 63 set or zero.
-    static Extended FromParts(bool negative, int exponent, std::uint64_t significand);
+    // Returns n exactly; every 64-bit unsigned integer is representable.
+    static constexpr Extended FromUnsigned(std::uint64_t n)
+    {
+        if (n == 0)
+            return {};
+        const int shift = std::countl_zero(n);
+        return FromParts(false, 63 - shift, n << shift);
+    }
 
     constexpr bool IsZero() const { return m_significand == 0; }
     constexpr bool IsNegative() const { return m_negative; }

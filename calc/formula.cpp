@@ -1,5 +1,6 @@
 #include "formula.h"
 
+#include <algorithm>
 #include <array>
 #include <cassert>
 #include <clocale>
@@ -9,7 +10,7 @@
 namespace calc {
 namespace {
 
-// 10^0 .. 10^18; each is exact in the extended format (10^18 < 2^60).
+// 10^0 .. 10^18, as integers and as extended values; each is exact (10^18 < 2^60).
 constexpr std::array<std::uint64_t, 19> kPowersOfTen = [] {
     std::array<std::uint64_t, 19> powers {};
     std::uint64_t p = 1;
@@ -19,6 +20,12 @@ constexpr std::array<std::uint64_t, 19> kPowersOfTen = [] {
     }
     return powers;
 }();
+constexpr std::array<Extended, 19> kExtendedPowersOfTen = [] {
+    std::array<Extended, 19> powers {};
+    for (std::size_t i = 0; i < powers.size(); ++i)
+        powers[i] = Extended::FromUnsigned(kPowersOfTen[i]);
+    return powers;
+}();
 
 constexpr int kIntermediateDigits = 18;
 constexpr int kSignificantDigits = 15;
@@ -26,6 +33,32 @@ constexpr int kSignificantDigits = 15;
 // The separator is written only from the user-interface thread (at start-up and after a settings
 // notice) and read by every result text.
 std::string g_decimalSeparator = ".";
+
+// "00" to "99": the decimal digits are written two at a time.
+constexpr std::array<char, 200> kDigitPairs = [] {
+    std::array<char, 200> pairs {};
+    for (int i = 0; i < 100; ++i) {
+        pairs[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+        pairs[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+    }
+    return pairs;
+}();
+
+// Writes the `count` decimal digits of n (with leading zeros) so that they end before `end`;
+// returns where they begin. Requires n < 10^count.
+char* WriteDigits(char* end, std::uint64_t n, int count)
+{
+    for (; count >= 2; count -= 2) {
+        end -= 2;
+        const auto pair = static_cast<std::size_t>(2 * (n % 100));
+        end[0] = kDigitPairs[pair];
+        end[1] = kDigitPairs[pair + 1];
+        n /= 100;
+    }
+    if (count == 1)
+        *--end = static_cast<char>('0' + n);
+    return end;
+}
 
 // Returns true when s is exactly one well-formed UTF-8 encoded code point.
 bool IsSingleCodePoint(const char* s)
@@ -89,11 +122,10 @@ std::string FormatResultText(const Extended& z)
     // E = floor(e * 19728 / 2^16) + 1 digits before the separator; 19728 / 2^16 lies just below
     // log10(2), so E is exact or one too small.
     int digitsBefore = ((z.Exponent() * 19728) >> 16) + 1;
-    const Extended scaled = MultiplyExtended(
-        z, Extended::FromUnsigned(kPowersOfTen[kIntermediateDigits - digitsBefore]));
+    const Extended scaled = MultiplyExtended(z, kExtendedPowersOfTen[kIntermediateDigits - digitsBefore]);
     std::uint64_t d = RoundToWhole(scaled);
     if (d >= kPowersOfTen[kIntermediateDigits]) {
-        d = RoundToWhole(DivideExtended(Extended::FromUnsigned(d), Extended::FromUnsigned(10)));
+        d = RoundToWhole(DivideExtended(Extended::FromUnsigned(d), kExtendedPowersOfTen[1]));
         ++digitsBefore;
     }
     assert(d >= kPowersOfTen[kIntermediateDigits - 1] && d < kPowersOfTen[kIntermediateDigits]);
@@ -115,22 +147,21 @@ std::string FormatResultText(const Extended& z)
         --count;
     }
 
-    char buffer[kSignificantDigits];
-    for (int i = count - 1; i >= 0; --i) {
-        buffer[i] = static_cast<char>('0' + digits % 10);
-        digits /= 10;
+    // The digits, with the separator before the first digit after the point, written from the
+    // right into a buffer that holds 15 digits and a separator of up to four bytes.
+    char buffer[kSignificantDigits + 4];
+    char* const bufferEnd = buffer + sizeof buffer;
+    char* p = bufferEnd;
+    const int fractionDigits = count > digitsBefore ? count - digitsBefore : 0;
+    p = WriteDigits(p, digits % kPowersOfTen[fractionDigits], fractionDigits);
+    if (fractionDigits > 0) {
+        p -= g_decimalSeparator.size();
+        g_decimalSeparator.copy(p, g_decimalSeparator.size());
     }
-
-    std::string text;
-    text.reserve(kSignificantDigits + 4);
-    if (count <= digitsBefore) {
-        text.append(buffer, static_cast<std::size_t>(count));
+    p = WriteDigits(p, digits / kPowersOfTen[fractionDigits], count - fractionDigits);
+    std::string text(p, static_cast<std::size_t>(bufferEnd - p));
+    if (count < digitsBefore)
         text.append(static_cast<std::size_t>(digitsBefore - count), '0');
-    } else {
-        text.append(buffer, static_cast<std::size_t>(digitsBefore));
-        text += g_decimalSeparator;
-        text.append(buffer + digitsBefore, static_cast<std::size_t>(count - digitsBefore));
-    }
     return text;
 }
 
