@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <unistd.h>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -171,6 +175,66 @@ TEST_F(DecimalSeparatorTest, LeavesTheGlobalLocaleAlone)
     const std::string before = setlocale(LC_ALL, nullptr);
     SetLocale("de_DE.UTF-8");
     EXPECT_EQ(setlocale(LC_ALL, nullptr), before);
+}
+
+// Locales made for the test with localedef: the German one with its decimal symbol replaced by
+// U+066B (two bytes in UTF-8, one character), and a copy whose symbol is then patched to ",,"
+// (same byte length), which localedef itself refuses to make.
+class MadeLocaleTest : public DecimalSeparatorTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_dir = std::filesystem::temp_directory_path() / ("formula-locales-" + std::to_string(getpid()));
+        std::filesystem::create_directories(s_dir);
+        const std::string source = (s_dir / "arabic-separator").string();
+        const std::string command = "sed 's/^decimal_point *\",\"/decimal_point \"<U066B>\"/' "
+                                    "/usr/share/i18n/locales/de_DE > "
+            + source + " && localedef -i " + source + " -f UTF-8 " + (s_dir / "xx_XX.UTF-8").string()
+            + " && cp -r " + (s_dir / "xx_XX.UTF-8").string() + " " + (s_dir / "yy_YY.UTF-8").string();
+        s_made = std::system(command.c_str()) == 0;
+        if (!s_made)
+            return;
+        const auto numeric = s_dir / "yy_YY.UTF-8" / "LC_NUMERIC";
+        std::ifstream in(numeric, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        in.close();
+        const auto at = bytes.find("\xD9\xAB");
+        s_made = at != std::string::npos;
+        if (s_made) {
+            bytes.replace(at, 2, ",,");
+            std::ofstream(numeric, std::ios::binary | std::ios::trunc) << bytes;
+        }
+    }
+    static void TearDownTestSuite() { std::filesystem::remove_all(s_dir); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(s_made) << "could not make the test locales with localedef";
+        setenv("LOCPATH", s_dir.c_str(), 1);
+    }
+    void TearDown() override
+    {
+        unsetenv("LOCPATH");
+        DecimalSeparatorTest::TearDown();
+    }
+
+    static inline std::filesystem::path s_dir;
+    static inline bool s_made = false;
+};
+
+TEST_F(MadeLocaleTest, OneCharacterOfTwoBytesIsKeptWhole)
+{
+    SetLocale("xx_XX.UTF-8");
+    EXPECT_EQ(calc::DecimalSeparator(), "\xD9\xAB");
+    EXPECT_EQ(Text(1, 1), "1\xD9\xAB" "4142135623731");
+    EXPECT_EQ(Text(2, 3), "6\xD9\xAB" "48074069840786");
+}
+
+TEST_F(MadeLocaleTest, TwoCharactersGiveAFullStop)
+{
+    SetLocale("yy_YY.UTF-8");
+    EXPECT_EQ(calc::DecimalSeparator(), ".");
+    EXPECT_EQ(Text(1, 1), "1.4142135623731");
 }
 
 } // namespace
