@@ -115,8 +115,13 @@ public:
     std::map<std::string, double> times;
     void ReportRuns(const std::vector<Run>& runs) override
     {
-        for (const auto& run : runs)
-            times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        // With repetitions, the median stands for the benchmark.
+        for (const auto& run : runs) {
+            if (run.run_type == Run::RT_Iteration && !times.contains(run.run_name.function_name))
+                times[run.run_name.function_name] = run.GetAdjustedRealTime();
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                times[run.run_name.function_name] = run.GetAdjustedRealTime();
+        }
         ConsoleReporter::ReportRuns(runs);
     }
 };
