@@ -66,7 +66,7 @@ int main(int argc, char** argv)
         std::printf("MISMATCH at F = %lld after %.1f s\n", static_cast<long long>(mismatch), seconds);
         return 1;
     }
-    std::printf("F from 0 to %lld - 1: every value and text agrees (values and texts), %u threads, %.1f s\n",
+    std::printf("F from 0 to %lld - 1: every value and text agrees with the x87, %u threads, %.1f s\n",
                 static_cast<long long>(g_count), threads, seconds);
     return 0;
 }

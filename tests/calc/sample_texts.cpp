@@ -17,6 +17,7 @@
 #include "calc/extended.h"
 #include "calc/formula.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
@@ -41,7 +42,7 @@ void Append(const char* format, auto... args)
 {
     char buffer[128];
     const int n = std::snprintf(buffer, sizeof buffer, format, args...);
-    g_out.append(buffer, static_cast<std::size_t>(n));
+    g_out.append(buffer, std::min(static_cast<std::size_t>(n), sizeof buffer - 1));
 }
 
 void AppendValue(const Extended& e)
