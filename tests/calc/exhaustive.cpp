@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -35,7 +36,9 @@ void Work()
         for (std::int64_t f = begin; f < std::min(begin + kChunk, g_count); ++f) {
             const calc::Extended z = calc::FormulaValue(static_cast<std::int32_t>(f), 1);
             const long double expected = oracle::Value(f);
-            if (oracle::ToLongDouble(z) != expected || calc::FormatResultText(z) != oracle::Text(expected)) {
+            char text[32];
+            const std::size_t size = oracle::WriteText(expected, text);
+            if (oracle::ToLongDouble(z) != expected || calc::FormatResultText(z) != std::string_view(text, size)) {
                 std::int64_t seen = g_firstMismatch.load();
                 while (f < seen && !g_firstMismatch.compare_exchange_weak(seen, f)) { }
                 return;

@@ -18,6 +18,7 @@
 #include "calc/formula.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
@@ -156,7 +157,8 @@ int main()
     std::fprintf(stderr, "sample: %ld lines, %ld checked against the 80-bit long double, %ld mismatches\n",
                  g_lines, g_checked, g_mismatches);
 #else
-    std::fprintf(stderr, "sample: %ld lines (no 80-bit long double here to check against)\n", g_lines);
+    std::fprintf(stderr, "sample: %ld lines; long double has a %d-bit significand here, nothing to check against\n",
+                 g_lines, LDBL_MANT_DIG);
 #endif
     return g_mismatches == 0 ? 0 : 1;
 }

@@ -40,12 +40,14 @@ inline long double Value(std::int64_t f)
     return std::sqrt(static_cast<long double>(static_cast<std::uint64_t>(f * f + f)));
 }
 
-// Returns the result text of z, formed with the hardware's arithmetic for every rounding and
-// with plain text operations for the digits.
-inline std::string Text(long double z, const std::string& separator = ".")
+// Writes the result text of z, with "." as the separator, into out (room for 32 bytes) and
+// returns its length. Every rounding is the hardware's; the digits are handled as characters.
+inline std::size_t WriteText(long double z, char* out)
 {
-    if (z == 0)
-        return "0";
+    if (z == 0) {
+        out[0] = '0';
+        return 1;
+    }
     int binary = 0;
     std::frexp(z, &binary); // z = m * 2^binary with m in [0.5, 1)
     int before = (((binary - 1) * 19728) >> 16) + 1;
@@ -57,27 +59,39 @@ inline std::string Text(long double z, const std::string& separator = ".")
         d = std::rint(d / 10);
         ++before;
     }
-    std::string digits = std::to_string(static_cast<std::uint64_t>(d));
-    const bool up = digits[15] >= '5';
-    digits.resize(15);
-    if (up) {
+    // The 18 digits of d, then the first 15 rounded by the 16th.
+    char digits[18];
+    auto n = static_cast<std::uint64_t>(d);
+    for (int i = 17; i >= 0; --i, n /= 10)
+        digits[i] = static_cast<char>('0' + n % 10);
+    int length = 15;
+    if (digits[15] >= '5') {
         int i = 14;
-        while (i >= 0 && digits[static_cast<std::size_t>(i)] == '9')
-            digits[static_cast<std::size_t>(i--)] = '0';
+        while (i >= 0 && digits[i] == '9')
+            digits[i--] = '0';
         if (i < 0) {
-            digits.insert(digits.begin(), '1');
-            digits.pop_back();
+            digits[0] = '1';
+            length = 1;
             ++before;
         } else {
-            ++digits[static_cast<std::size_t>(i)];
+            ++digits[i];
         }
     }
-    while (digits.size() > 1 && digits.back() == '0')
-        digits.pop_back();
-    if (digits.size() <= static_cast<std::size_t>(before))
-        return digits + std::string(static_cast<std::size_t>(before) - digits.size(), '0');
-    return digits.substr(0, static_cast<std::size_t>(before)) + separator
-        + digits.substr(static_cast<std::size_t>(before));
+    while (length > 1 && digits[length - 1] == '0')
+        --length;
+    std::size_t size = 0;
+    for (int i = 0; i < length || i < before; ++i) {
+        if (i == before)
+            out[size++] = '.';
+        out[size++] = i < length ? digits[i] : '0';
+    }
+    return size;
+}
+
+inline std::string Text(long double z)
+{
+    char text[32];
+    return std::string(text, WriteText(z, text));
 }
 
 } // namespace oracle
