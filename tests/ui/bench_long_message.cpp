@@ -1,0 +1,101 @@
+// Prints how long the error box takes to open for a long text pasted into Edit1, from the press
+// of the button to the box being on screen, with the time to paste the text beside it. As a
+// baseline the same measurement for a box that lays out its whole text in the label.
+
+#include "ui/Unit1.h"
+#include "ui/application.h"
+
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+QString Pasted(qsizetype size)
+{
+    QString text;
+    text.reserve(size);
+    for (int i = 0; text.size() < size; ++i)
+        text += QChar(u'0' + i % 10);
+    text[size / 2] = u'x';
+    return text;
+}
+
+// Runs action and returns the milliseconds until a message box is visible; closes it.
+double MillisecondsToBox(const std::function<void()>& action)
+{
+    QElapsedTimer clock;
+    double opened = -1;
+    QTimer watch;
+    watch.setInterval(1);
+    QObject::connect(&watch, &QTimer::timeout, &watch, [&] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible()) {
+                opened = double(clock.nsecsElapsed()) / 1e6;
+                box->done(QMessageBox::Ok);
+            }
+        }
+    });
+    watch.start();
+    clock.start();
+    action();
+    return opened;
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    TApplication application(argc, argv);
+    TForm1 form;
+    form.show();
+    auto* edit1 = form.findChild<QLineEdit*>("Edit1");
+    auto* button1 = form.findChild<QPushButton*>("Button1");
+    std::printf("platform %s\n", qPrintable(QGuiApplication::platformName()));
+    std::printf("%-28s %10s %12s %12s\n", "text", "runs", "paste ms", "to box ms");
+    for (qsizetype size : { qsizetype(1) << 20, qsizetype(10) << 20 }) {
+        const int runs = size > (1 << 20) ? 3 : 5;
+        std::vector<double> paste;
+        std::vector<double> box;
+        for (int run = 0; run < runs; ++run) {
+            edit1->clear();
+            QCoreApplication::processEvents();
+            QElapsedTimer clock;
+            clock.start();
+            edit1->setText(Pasted(size));
+            QCoreApplication::processEvents();
+            paste.push_back(double(clock.nsecsElapsed()) / 1e6);
+            box.push_back(MillisecondsToBox([&] { button1->click(); }));
+        }
+        std::printf("%-28s %10d %12.1f %12.1f\n",
+                    qPrintable(QStringLiteral("%1 MB in Edit1").arg(size >> 20)), runs,
+                    Median(paste), Median(box));
+    }
+    for (qsizetype size : { qsizetype(10) << 10, qsizetype(100) << 10 }) {
+        std::vector<double> box;
+        for (int run = 0; run < 3; ++run) {
+            box.push_back(MillisecondsToBox([&] {
+                QMessageBox whole(QMessageBox::Critical, "formula", Pasted(size), QMessageBox::Ok);
+                whole.setTextFormat(Qt::PlainText);
+                whole.exec();
+            }));
+        }
+        std::printf("%-28s %10d %12s %12.1f\n",
+                    qPrintable(QStringLiteral("baseline: %1 KB whole label").arg(size >> 10)), 3,
+                    "-", Median(box));
+    }
+    return 0;
+}

@@ -1,0 +1,99 @@
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+
+#include <csignal>
+
+// The real program as it starts and ends: without a display it says so in one line and exits with
+// code 1 (never an abort), and the end of a session ends it with code 0.
+class TstStartup : public QObject {
+    Q_OBJECT
+
+private slots:
+    void withoutDisplay_data();
+    void withoutDisplay();
+    void sessionEnd_data();
+    void sessionEnd();
+};
+
+namespace {
+
+QProcessEnvironment WithoutDisplay()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE" })
+        environment.remove(name);
+    return environment;
+}
+
+// Returns whether process pid has a handler installed for signal.
+bool Catches(qint64 pid, int signal)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("SigCgt:"))
+            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (signal - 1)) & 1;
+    }
+    return false;
+}
+
+} // namespace
+
+void TstStartup::withoutDisplay_data()
+{
+    QTest::addColumn<QString>("variable");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("no display named") << QString() << QString();
+    QTest::newRow("display that does not answer") << "DISPLAY" << ":4711";
+    QTest::newRow("X11 asked for, no display named") << "QT_QPA_PLATFORM" << "xcb";
+}
+
+void TstStartup::withoutDisplay()
+{
+    QFETCH(QString, variable);
+    QFETCH(QString, value);
+    QProcessEnvironment environment = WithoutDisplay();
+    if (!variable.isEmpty())
+        environment.insert(variable, value);
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(FORMULA_BINARY), {});
+    QVERIFY(program.waitForFinished(20000));
+    const QString error = QString::fromLocal8Bit(program.readAllStandardError());
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 1);
+    const QStringList lines = error.split(u'\n', Qt::SkipEmptyParts);
+    QVERIFY2(lines.size() == 1, qPrintable(error));
+    QVERIFY2(lines.first().startsWith(QStringLiteral("formula: cannot open a display: ")),
+             qPrintable(error));
+}
+
+void TstStartup::sessionEnd_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGHUP") << int(SIGHUP);
+}
+
+void TstStartup::sessionEnd()
+{
+    QFETCH(int, signal);
+    QProcessEnvironment environment = WithoutDisplay();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(FORMULA_BINARY), {});
+    QVERIFY(program.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(Catches(program.processId(), signal), 20000);
+    ::kill(pid_t(program.processId()), signal);
+    QVERIFY(program.waitForFinished(20000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+}
+
+QTEST_GUILESS_MAIN(TstStartup)
+
+#include "tst_startup.moc"

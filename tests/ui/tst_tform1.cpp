@@ -1,0 +1,512 @@
+#include "box_watch.h"
+#include "design_layout.h"
+
+#include "ui/Unit1.h"
+#include "ui/application.h"
+#include "ui/picture_box.h"
+
+#include <QAccessible>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextBlock>
+
+#include <memory>
+
+namespace {
+
+const QString kSqrt42 = QStringLiteral("6.48074069840786");
+const QString kSqrt2 = QStringLiteral("1.4142135623731");
+
+} // namespace
+
+// The main window as a person uses it: keys and clicks go through the window, as from the
+// keyboard and the mouse.
+class TstTForm1 : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void startState();
+    void designLayout_data();
+    void designLayout();
+    void picturesAtTheirOwnSize();
+    void keyboard_data();
+    void keyboard();
+    void mouse_data();
+    void mouse();
+    void tabSelectsAllClickSelectsNothing();
+    void firstLine_data();
+    void firstLine();
+    void wrappedFirstLine();
+    void resultCannotBeUndone();
+    void errorPath_data();
+    void errorPath();
+    void scrollBars_data();
+    void scrollBars();
+    void labelsNameTheirBoxes();
+    void contextMenuOfABox();
+
+private:
+    template <typename T>
+    T* Control(const char* name) const
+    {
+        T* control = m_form->findChild<T*>(name);
+        Q_ASSERT(control);
+        return control;
+    }
+    QWidget* Focused() const { return QApplication::focusWidget(); }
+    QString FocusedName() const { return Focused() ? Focused()->objectName() : QString(); }
+    void Press(int key, int modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(m_form->windowHandle(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    }
+    void FocusByTab(const QString& name)
+    {
+        for (int i = 0; i < 4 && FocusedName() != name; ++i)
+            Press(Qt::Key_Tab);
+        QCOMPARE(FocusedName(), name);
+    }
+
+    std::unique_ptr<TForm1> m_form;
+};
+
+void TstTForm1::init()
+{
+    m_form = std::make_unique<TForm1>();
+    m_form->show();
+    m_form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+}
+
+void TstTForm1::cleanup()
+{
+    m_form.reset();
+}
+
+void TstTForm1::startState()
+{
+    QCOMPARE(m_form->objectName(), QStringLiteral("Form1"));
+    QCOMPARE(m_form->windowTitle(), QStringLiteral("Функция"));
+    QVERIFY(Control<QPlainTextEdit>("Memo1")->toPlainText().isEmpty());
+    QVERIFY(Control<QLineEdit>("Edit1")->text().isEmpty());
+    QVERIFY(Control<QLineEdit>("Edit2")->text().isEmpty());
+    QCOMPARE(FocusedName(), QStringLiteral("Edit1"));
+    QCOMPARE(m_form->size(), QSize(348, 300));
+    QCOMPARE(Control<QLabel>("Label1")->text(), QStringLiteral("X ="));
+    QCOMPARE(Control<QLabel>("Label2")->text(), QStringLiteral("Y ="));
+    QCOMPARE(Control<QPushButton>("Button1")->text(), QStringLiteral("Вычислить"));
+    // The layout is made for a text height of 13; the window font must give it at 96 dpi.
+    QCOMPARE(QFontMetrics(m_form->font()).height(), 13);
+    QCOMPARE(Control<QWidget>("ClientArea")->palette().color(QPalette::Window), QColor(0, 255, 255));
+    QVERIFY(Control<QWidget>("ClientArea")->autoFillBackground());
+}
+
+void TstTForm1::designLayout_data()
+{
+    AddDesignLayoutRows();
+}
+
+void TstTForm1::designLayout()
+{
+    QFETCH(QString, name);
+    QFETCH(QRect, design);
+    auto* control = Control<QWidget>(name.toUtf8().constData());
+    if (auto* label = qobject_cast<QLabel*>(control)) {
+        // Labels size themselves to their text and keep their left and top edges.
+        QCOMPARE(control->pos(), design.topLeft());
+        QCOMPARE(control->size(), control->sizeHint());
+        QVERIFY2(control->x() + control->width() <= label->buddy()->x(),
+                 "a label must end before its box");
+    } else {
+        QCOMPARE(control->geometry(), design);
+    }
+}
+
+void TstTForm1::picturesAtTheirOwnSize()
+{
+    struct Picture {
+        const char* name;
+        QSize size;
+    };
+    const QImage client = Control<QWidget>("ClientArea")->grab().toImage();
+    for (const Picture& picture : { Picture { "Image1", { 77, 46 } }, Picture { "Image2", { 61, 20 } } }) {
+        auto* box = Control<PictureBox>(picture.name);
+        QCOMPARE(box->pictureSize(), picture.size);
+        QCOMPARE(box->pictureRect(), QRect(QPoint(0, 0), picture.size));
+        // White at the picture's corners, aqua just right of and below it.
+        const QPoint origin = box->pos();
+        const QPoint last = origin + QPoint(picture.size.width() - 1, picture.size.height() - 1);
+        const QColor aqua(0, 255, 255);
+        QCOMPARE(client.pixelColor(origin), QColor(Qt::white));
+        QCOMPARE(client.pixelColor(last), QColor(Qt::white));
+        QCOMPARE(client.pixelColor(last + QPoint(1, 0)), aqua);
+        QCOMPARE(client.pixelColor(last + QPoint(0, 1)), aqua);
+        QCOMPARE(client.pixelColor(origin + QPoint(box->width() - 1, box->height() - 1)), aqua);
+    }
+}
+
+void TstTForm1::keyboard_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QString>("memo");
+
+    const int none = Qt::NoModifier;
+    const int shift = Qt::ShiftModifier;
+    QTest::newRow("Tab from Edit1 to Edit2") << "Edit1" << int(Qt::Key_Tab) << none << "Edit2" << "";
+    QTest::newRow("Tab from Edit2 to Button1") << "Edit2" << int(Qt::Key_Tab) << none << "Button1" << "";
+    QTest::newRow("Tab from Button1 to Memo1") << "Button1" << int(Qt::Key_Tab) << none << "Memo1" << "";
+    QTest::newRow("Tab from Memo1 wraps to Edit1") << "Memo1" << int(Qt::Key_Tab) << none << "Edit1" << "";
+    QTest::newRow("Shift+Tab from Edit1 wraps to Memo1") << "Edit1" << int(Qt::Key_Backtab) << shift << "Memo1" << "";
+    QTest::newRow("Shift+Tab from Memo1 to Button1") << "Memo1" << int(Qt::Key_Backtab) << shift << "Button1" << "";
+    QTest::newRow("Shift+Tab from Button1 to Edit2") << "Button1" << int(Qt::Key_Backtab) << shift << "Edit2" << "";
+    QTest::newRow("Shift+Tab from Edit2 to Edit1") << "Edit2" << int(Qt::Key_Backtab) << shift << "Edit1" << "";
+    QTest::newRow("Enter on Button1 presses it") << "Button1" << int(Qt::Key_Return) << none << "Button1" << kSqrt42;
+    QTest::newRow("keypad Enter on Button1 presses it") << "Button1" << int(Qt::Key_Enter) << none << "Button1" << kSqrt42;
+    QTest::newRow("Space on Button1 presses it") << "Button1" << int(Qt::Key_Space) << none << "Button1" << kSqrt42;
+    QTest::newRow("Enter in Edit1 presses nothing") << "Edit1" << int(Qt::Key_Return) << none << "Edit1" << "";
+    QTest::newRow("Enter in Edit2 presses nothing") << "Edit2" << int(Qt::Key_Return) << none << "Edit2" << "";
+    QTest::newRow("Enter in Memo1 inserts a line break") << "Memo1" << int(Qt::Key_Return) << none << "Memo1" << "\n";
+    QTest::newRow("Escape in Edit1 does nothing") << "Edit1" << int(Qt::Key_Escape) << none << "Edit1" << "";
+    QTest::newRow("Escape on Button1 does nothing") << "Button1" << int(Qt::Key_Escape) << none << "Button1" << "";
+    QTest::newRow("Escape in Memo1 does nothing") << "Memo1" << int(Qt::Key_Escape) << none << "Memo1" << "";
+    QTest::newRow("Right on Button1 to Memo1") << "Button1" << int(Qt::Key_Right) << none << "Memo1" << "";
+    QTest::newRow("Down on Button1 to Memo1") << "Button1" << int(Qt::Key_Down) << none << "Memo1" << "";
+    QTest::newRow("Left on Button1 to Edit2") << "Button1" << int(Qt::Key_Left) << none << "Edit2" << "";
+    QTest::newRow("Up on Button1 to Edit2") << "Button1" << int(Qt::Key_Up) << none << "Edit2" << "";
+    QTest::newRow("Left in Edit1 stays there") << "Edit1" << int(Qt::Key_Left) << none << "Edit1" << "";
+    QTest::newRow("Down in Memo1 stays there") << "Memo1" << int(Qt::Key_Down) << none << "Memo1" << "";
+}
+
+void TstTForm1::keyboard()
+{
+    QFETCH(QString, from);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, to);
+    QFETCH(QString, memo);
+
+    auto* edit1 = Control<QLineEdit>("Edit1");
+    auto* edit2 = Control<QLineEdit>("Edit2");
+    auto* button1 = Control<QPushButton>("Button1");
+    edit1->setText("2");
+    edit2->setText("3");
+    FocusByTab(from);
+    QCOMPARE(button1->isDefault(), from == "Button1");
+    const int caret = qobject_cast<QLineEdit*>(Focused()) ? edit1->cursorPosition() : 0;
+
+    Press(key, modifiers);
+
+    QVERIFY(m_form->isVisible());
+    QCOMPARE(FocusedName(), to);
+    QCOMPARE(Control<QPlainTextEdit>("Memo1")->toPlainText(), memo);
+    QCOMPARE(edit1->text(), QStringLiteral("2"));
+    QCOMPARE(edit2->text(), QStringLiteral("3"));
+    // Drawn as the default button exactly while it has the focus.
+    QCOMPARE(button1->isDefault(), to == "Button1");
+    if (key == Qt::Key_Left && to == "Edit1")
+        QCOMPARE(edit1->cursorPosition(), caret - 1);
+}
+
+void TstTForm1::mouse_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<QString>("memo");
+    QTest::newRow("Button1 takes the focus and is pressed") << "Button1" << "Button1" << kSqrt42;
+    QTest::newRow("Edit2 takes the focus") << "Edit2" << "Edit2" << "";
+    QTest::newRow("Memo1 takes the focus") << "Memo1" << "Memo1" << "";
+    QTest::newRow("Label1 does nothing") << "Label1" << "Edit1" << "";
+    QTest::newRow("Image1 does nothing") << "Image1" << "Edit1" << "";
+    QTest::newRow("Image2 does nothing") << "Image2" << "Edit1" << "";
+    QTest::newRow("the aqua background does nothing") << "ClientArea" << "Edit1" << "";
+}
+
+void TstTForm1::mouse()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, focus);
+    QFETCH(QString, memo);
+    Control<QLineEdit>("Edit1")->setText("2");
+    Control<QLineEdit>("Edit2")->setText("3");
+    auto* widget = Control<QWidget>(target.toUtf8().constData());
+    const QPoint point = target == "ClientArea" ? QPoint(300, 250) : widget->rect().center();
+    QTest::mouseClick(widget, Qt::LeftButton, {}, point);
+    QCOMPARE(FocusedName(), focus);
+    QCOMPARE(Control<QPlainTextEdit>("Memo1")->toPlainText(), memo);
+}
+
+void TstTForm1::tabSelectsAllClickSelectsNothing()
+{
+    auto* edit2 = Control<QLineEdit>("Edit2");
+    edit2->setText("12345");
+    Press(Qt::Key_Tab);
+    QCOMPARE(FocusedName(), QStringLiteral("Edit2"));
+    QCOMPARE(edit2->selectedText(), QStringLiteral("12345"));
+
+    Press(Qt::Key_Backtab, Qt::ShiftModifier);
+    QTest::mouseClick(edit2, Qt::LeftButton, {}, QPoint(4, edit2->height() / 2));
+    QCOMPARE(FocusedName(), QStringLiteral("Edit2"));
+    QVERIFY(!edit2->hasSelectedText());
+    QCOMPARE(edit2->cursorPosition(), 0);
+}
+
+void TstTForm1::firstLine_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<int>("selectionStart");
+    QTest::addColumn<int>("selectionEnd");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("empty box gets exactly the result") << "" << 0 << 0 << kSqrt42;
+    QTest::newRow("second line stays") << "old\nsecond" << 0 << 0 << kSqrt42 + "\nsecond";
+    QTest::newRow("empty first line: result goes before the break") << "\nsecond" << 0 << 0
+                                                                     << kSqrt42 + "\nsecond";
+    QTest::newRow("earlier result replaced") << kSqrt2 << 0 << 0 << kSqrt42;
+    QTest::newRow("several later lines stay") << "a\n\nb\nc" << 0 << 0 << kSqrt42 + "\n\nb\nc";
+    QTest::newRow("former selection across the break is lost") << "old\nsecond" << 1 << 7
+                                                                << kSqrt42 + "\nsecond";
+    QTest::newRow("caret in a later line") << "old\nsecond" << 9 << 9 << kSqrt42 + "\nsecond";
+}
+
+void TstTForm1::firstLine()
+{
+    QFETCH(QString, before);
+    QFETCH(int, selectionStart);
+    QFETCH(int, selectionEnd);
+    QFETCH(QString, after);
+
+    auto* memo = Control<QPlainTextEdit>("Memo1");
+    memo->setPlainText(before);
+    QTextCursor selection(memo->document());
+    selection.setPosition(selectionStart);
+    selection.setPosition(selectionEnd, QTextCursor::KeepAnchor);
+    memo->setTextCursor(selection);
+    Control<QLineEdit>("Edit1")->setText("2");
+    Control<QLineEdit>("Edit2")->setText("3");
+    FocusByTab("Button1");
+
+    Press(Qt::Key_Space);
+
+    QCOMPARE(memo->toPlainText(), after);
+    QCOMPARE(memo->textCursor().position(), int(kSqrt42.size()));
+    QVERIFY(!memo->textCursor().hasSelection());
+    QCOMPARE(FocusedName(), QStringLiteral("Button1"));
+}
+
+void TstTForm1::wrappedFirstLine()
+{
+    auto* memo = Control<QPlainTextEdit>("Memo1");
+    const QString paragraph = QStringLiteral("alpha beta gamma delta epsilon zeta eta theta iota kappa");
+    memo->setPlainText(paragraph + "\nnext");
+    Control<QLineEdit>("Edit1")->setText("1");
+    Control<QLineEdit>("Edit2")->setText("1");
+    QTest::mouseClick(Control<QPushButton>("Button1"), Qt::LeftButton);
+
+    const QString text = memo->toPlainText();
+    QVERIFY2(text.startsWith(kSqrt2) && text.endsWith("\nnext"), qPrintable(text));
+    const QString rest = text.mid(kSqrt2.size()).chopped(5);
+    const QString removed = paragraph.left(paragraph.size() - rest.size());
+    QVERIFY2(paragraph.endsWith(rest), qPrintable(rest));
+    QVERIFY2(!removed.isEmpty() && !rest.isEmpty(), qPrintable(removed));
+    // What was removed is what the box showed as its first line: whole words that fit its
+    // width, where one more word would not have fitted.
+    const QFontMetrics metrics(memo->font());
+    const int width = memo->viewport()->width() - 2 * int(memo->document()->documentMargin());
+    QVERIFY(removed.endsWith(u' '));
+    QVERIFY(metrics.horizontalAdvance(removed.trimmed()) <= width);
+    QVERIFY(metrics.horizontalAdvance(removed + rest.section(u' ', 0, 0)) > width);
+}
+
+void TstTForm1::resultCannotBeUndone()
+{
+    auto* memo = Control<QPlainTextEdit>("Memo1");
+    Control<QLineEdit>("Edit1")->setText("2");
+    Control<QLineEdit>("Edit2")->setText("3");
+    FocusByTab("Memo1");
+    QTest::keyClicks(memo, "typed");
+    QCOMPARE(memo->toPlainText(), QStringLiteral("typed"));
+    FocusByTab("Button1");
+    Press(Qt::Key_Return);
+    QCOMPARE(memo->toPlainText(), kSqrt42);
+
+    FocusByTab("Memo1");
+    Press(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(memo->toPlainText(), kSqrt42);
+    QTest::keyClicks(memo, "!");
+    Press(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(memo->toPlainText(), kSqrt42);
+}
+
+void TstTForm1::errorPath_data()
+{
+    QTest::addColumn<QString>("x");
+    QTest::addColumn<QString>("y");
+    QTest::addColumn<bool>("byKey");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("invalid x by mouse") << "abc" << "5" << false << "'abc' is not a valid integer value.";
+    QTest::newRow("invalid x by keyboard") << "abc" << "5" << true << "'abc' is not a valid integer value.";
+    QTest::newRow("empty x") << "" << "5" << false << "'' is not a valid integer value.";
+    QTest::newRow("valid x, invalid y") << "5" << " 12 " << false << "' 12 ' is not a valid integer value.";
+    QTest::newRow("both invalid: only x is examined") << "1.5" << "zzz" << false
+                                                      << "'1.5' is not a valid integer value.";
+    QTest::newRow("out of range x") << "2147483648" << "1" << true
+                                    << "'2147483648' is not a valid integer value.";
+    QTest::newRow("percent and markup stay as typed") << "50%<b>" << "1" << false
+                                                      << "'50%<b>' is not a valid integer value.";
+}
+
+void TstTForm1::errorPath()
+{
+    QFETCH(QString, x);
+    QFETCH(QString, y);
+    QFETCH(bool, byKey);
+    QFETCH(QString, message);
+
+    auto* edit1 = Control<QLineEdit>("Edit1");
+    auto* edit2 = Control<QLineEdit>("Edit2");
+    auto* memo = Control<QPlainTextEdit>("Memo1");
+    auto* button1 = Control<QPushButton>("Button1");
+    memo->setPlainText("earlier\nsecond");
+    QTextCursor caret(memo->document());
+    caret.setPosition(3);
+    memo->setTextCursor(caret);
+    edit1->setText(x);
+    edit2->setText(y);
+    edit1->setCursorPosition(1);
+    edit2->setCursorPosition(0);
+
+    const SeenBoxes seen = CloseBoxesDuring([&] {
+        if (byKey) {
+            FocusByTab("Button1");
+            Press(Qt::Key_Space);
+        } else {
+            QTest::mouseClick(button1, Qt::LeftButton);
+        }
+    });
+
+    QCOMPARE(seen.count, 1);
+    QCOMPARE(seen.caption, Application->Title());
+    QCOMPARE(seen.text, message);
+    QCOMPARE(seen.icon, QMessageBox::Critical);
+    QCOMPARE(seen.standardButtons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(seen.buttonCount, 1);
+    QCOMPARE(seen.textFormat, Qt::PlainText);
+    QCOMPARE(seen.modality, Qt::ApplicationModal);
+    QVERIFY(seen.wasActiveModal);
+
+    QCOMPARE(edit1->text(), x);
+    QCOMPARE(edit2->text(), y);
+    QCOMPARE(edit1->cursorPosition(), std::min(1, int(x.size())));
+    QVERIFY(!edit1->hasSelectedText() && !edit2->hasSelectedText());
+    QCOMPARE(memo->toPlainText(), QStringLiteral("earlier\nsecond"));
+    QCOMPARE(memo->textCursor().position(), 3);
+    QTRY_VERIFY(m_form->isActiveWindow());
+    QCOMPARE(FocusedName(), QStringLiteral("Button1"));
+
+    // The window stays usable: corrected input computes.
+    edit1->setText("2");
+    edit2->setText("3");
+    Press(Qt::Key_Space);
+    QCOMPARE(memo->toPlainText(), kSqrt42 + "\nsecond");
+}
+
+void TstTForm1::scrollBars_data()
+{
+    QTest::addColumn<QSize>("client");
+    QTest::addColumn<bool>("horizontal");
+    QTest::addColumn<bool>("vertical");
+    QTest::newRow("design size: none") << QSize(348, 300) << false << false;
+    QTest::newRow("exactly the reach: none") << QSize(265, 225) << false << false;
+    QTest::newRow("one pixel too narrow: horizontal") << QSize(264, 300) << true << false;
+    QTest::newRow("one pixel too low: vertical") << QSize(348, 224) << false << true;
+    QTest::newRow("small: both") << QSize(200, 150) << true << true;
+    QTest::newRow("large: none") << QSize(1000, 800) << false << false;
+}
+
+void TstTForm1::scrollBars()
+{
+    QFETCH(QSize, client);
+    QFETCH(bool, horizontal);
+    QFETCH(bool, vertical);
+    auto* scroll = Control<QScrollArea>("ScrollBox");
+    m_form->resize(client);
+    QTRY_COMPARE(scroll->size(), client);
+    // The scroll area shows or hides its bars from a queued call.
+    QTest::qWait(20);
+    QCOMPARE(scroll->horizontalScrollBar()->isVisible(), horizontal);
+    QCOMPARE(scroll->verticalScrollBar()->isVisible(), vertical);
+    // The controls never move or grow with the window.
+    QCOMPARE(Control<QWidget>("Memo1")->geometry(), QRect(80, 200, 161, 25));
+    QCOMPARE(Control<QWidget>("Image2")->geometry(), QRect(200, 40, 65, 25));
+    QCOMPARE(Control<QWidget>("ClientArea")->pos(), QPoint(0, 0));
+    if (horizontal) {
+        // Scrolling moves all controls together.
+        scroll->horizontalScrollBar()->setValue(scroll->horizontalScrollBar()->maximum());
+        const QPoint moved = Control<QWidget>("ClientArea")->pos();
+        QVERIFY(moved.x() < 0);
+        QCOMPARE(Control<QWidget>("Image2")->mapTo(scroll, QPoint(0, 0)).x() + 65,
+                 scroll->viewport()->width());
+    }
+}
+
+void TstTForm1::labelsNameTheirBoxes()
+{
+    struct Pair {
+        const char* label;
+        const char* box;
+    };
+    for (const Pair& pair : { Pair { "Label1", "Edit1" }, Pair { "Label2", "Edit2" } }) {
+        QAccessibleInterface* box = QAccessible::queryAccessibleInterface(Control<QWidget>(pair.box));
+        QVERIFY(box);
+        const auto labels = box->relations(QAccessible::Label);
+        QCOMPARE(labels.size(), 1);
+        QCOMPARE(labels.first().first->object(), Control<QLabel>(pair.label));
+    }
+    QVERIFY(!Control<QWidget>("Memo1")->accessibleName().isEmpty());
+}
+
+void TstTForm1::contextMenuOfABox()
+{
+    auto* edit2 = Control<QLineEdit>("Edit2");
+    edit2->setText("12");
+    const auto openMenu = [] () -> QMenu* {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* menu = qobject_cast<QMenu*>(widget); menu && menu->isVisible())
+                return menu;
+        }
+        return nullptr;
+    };
+    // Through the window, as the mouse does it: the press opens the menu.
+    QTest::mouseClick(m_form->windowHandle(), Qt::RightButton, {},
+                      edit2->mapTo(m_form.get(), edit2->rect().center()));
+    QTRY_VERIFY(openMenu());
+    QMenu* menu = openMenu();
+    QStringList actions;
+    for (QAction* action : menu->actions())
+        actions << action->text();
+    const QString undo = QCoreApplication::translate("QLineEdit", "&Undo");
+    QVERIFY2(actions.first().startsWith(undo), qPrintable(actions.join(u'|')));
+    QVERIFY2(actions.size() >= 6, qPrintable(actions.join(u'|')));
+    menu->close();
+    QTRY_COMPARE(FocusedName(), QStringLiteral("Edit2"));
+    QCOMPARE(edit2->text(), QStringLiteral("12"));
+}
+
+int main(int argc, char* argv[])
+{
+    TApplication application(argc, argv);
+    TstTForm1 test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_tform1.moc"

@@ -1,0 +1,105 @@
+#include "ui/Unit1.h"
+
+#include "ui_Unit1.h"
+
+#include "calc/formula.h"
+#include "calc/integer_input.h"
+#include "ui/application.h"
+#include "ui/first_line.h"
+
+#include <QFontMetrics>
+#include <QScreen>
+
+#include <cmath>
+#include <cstdint>
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+// The design of the window definition: its position, its density, the height of its font, and
+// the height of the text "0" in that font at that density.
+constexpr QPoint kDesignPosition { 228, 198 };
+constexpr int kDesignDensity = 96;
+constexpr int kDesignFontHeight = 11;
+constexpr int kDesignTextHeight = 13;
+// An input box is as high as its font's character cell and its borders, 8 pixels in all.
+constexpr int kEditBorders = 8;
+
+// x and y of the click in progress.
+std::int32_t X;
+std::int32_t Y;
+
+int Scaled(int value, int textHeight)
+{
+    return int(std::lround(double(value) * textHeight / kDesignTextHeight));
+}
+
+QRect ScaledRect(const QRect& rect, int textHeight)
+{
+    const int left = Scaled(rect.x(), textHeight);
+    const int top = Scaled(rect.y(), textHeight);
+    const int right = Scaled(rect.x() + rect.width(), textHeight);
+    const int bottom = Scaled(rect.y() + rect.height(), textHeight);
+    return { left, top, right - left, bottom - top };
+}
+
+} // namespace
+
+TForm1::TForm1(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TForm1>())
+{
+    ui->setupUi(this);
+    move(kDesignPosition);
+    AdaptLayoutToScreen();
+    connect(ui->Button1, &QPushButton::clicked, this, Guarded(this, &TForm1::Button1Click));
+    FormCreate();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::FormCreate()
+{
+    ui->Memo1->clear();
+}
+
+void TForm1::Button1Click()
+{
+    X = calc::ParseInputInteger(ui->Edit1->text().toStdString());
+    Y = calc::ParseInputInteger(ui->Edit2->text().toStdString());
+    const std::string result = calc::FormatResultText(calc::FormulaValue(X, Y));
+    ReplaceFirstLine(ui->Memo1, QString::fromStdString(result));
+}
+
+void TForm1::AdaptLayoutToScreen()
+{
+    // Qt scales by whole device pixel ratios itself; the rest of the screen's density is applied
+    // here as the definition asks: a font height in proportion to it, then every control moved and
+    // sized by T / 13.
+    const QScreen* screen = this->screen();
+    const qreal logicalDensity = screen->logicalDotsPerInchY();
+    QFont font = this->font();
+    int fontHeight = kDesignFontHeight;
+    if (qRound(logicalDensity * screen->devicePixelRatio()) != kDesignDensity)
+        fontHeight = int(std::lround(kDesignFontHeight * logicalDensity / kDesignDensity));
+    font.setPixelSize(fontHeight);
+    setFont(font);
+
+    const int textHeight = QFontMetrics(font).height();
+    if (textHeight != kDesignTextHeight) {
+        for (QWidget* control : ui->ClientArea->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            control->setGeometry(ScaledRect(control->geometry(), textHeight));
+        for (QLineEdit* edit : { ui->Edit1, ui->Edit2 })
+            edit->resize(edit->width(), textHeight + kEditBorders);
+    }
+    for (QLabel* label : { ui->Label1, ui->Label2 })
+        label->adjustSize();
+    FitScrollRange();
+}
+
+void TForm1::FitScrollRange()
+{
+    QSize reach;
+    for (const QWidget* control : ui->ClientArea->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        reach = reach.expandedTo(QSize(control->x() + control->width(), control->y() + control->height()));
+    ui->ClientArea->setMinimumSize(reach);
+}

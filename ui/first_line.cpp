@@ -1,0 +1,27 @@
+#include "ui/first_line.h"
+
+#include <QPlainTextDocumentLayout>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextLayout>
+
+void ReplaceFirstLine(QPlainTextEdit* box, const QString& text)
+{
+    QTextDocument* document = box->document();
+    const QTextBlock block = document->firstBlock();
+    int length = block.length() - 1;
+    if (auto* layout = qobject_cast<QPlainTextDocumentLayout*>(document->documentLayout())) {
+        layout->ensureBlockLayout(block);
+        if (block.layout() && block.layout()->lineCount() > 0)
+            length = block.layout()->lineAt(0).textLength();
+    }
+    QTextCursor cursor(document);
+    cursor.setPosition(block.position());
+    cursor.setPosition(block.position() + length, QTextCursor::KeepAnchor);
+    // Turning undo off and on again empties the undo stack, so the replacement cannot be undone.
+    box->setUndoRedoEnabled(false);
+    cursor.insertText(text);
+    box->setUndoRedoEnabled(true);
+    box->setTextCursor(cursor);
+}
