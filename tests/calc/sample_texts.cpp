@@ -36,7 +36,6 @@ constexpr int kRandomOperands = 200'000;
 
 std::string g_out;
 long g_lines = 0;
-long g_checked = 0;
 long g_mismatches = 0;
 
 void Append(const char* format, auto... args)
@@ -61,11 +60,15 @@ void EndLine()
     }
 }
 
+#ifdef FORMULA_HAVE_X87_ORACLE
+long g_checked = 0;
+
 void Mismatch(const char* what, const std::string& where)
 {
     if (++g_mismatches <= 20)
         std::fprintf(stderr, "mismatch in %s: %s\n", what, where.c_str());
 }
+#endif
 
 // One line "F value text".
 void WriteProduct(std::int64_t f)
