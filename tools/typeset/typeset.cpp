@@ -1,0 +1,313 @@
+// Typesets the two formula pictures and draws the application icon.
+//
+//   formula_typeset [--regular FILE] [--italic FILE] <resources dir>
+//
+// writes images/image1.png, images/image1@2x.png, images/image2.png, images/image2@2x.png,
+// icons/formula.png (32 x 32) and icons/formula-<n>.png for the other icon sizes.
+//
+// Each glyph is taken as an unhinted outline from the font file and fitted into the pixel box
+// the layout gives it, so the pictures come out the same for the same font files whatever the
+// font configuration of the machine. The 2x variants draw the same outlines at twice the scale.
+
+#include <QCommandLineParser>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPainterPathStroker>
+#include <QRawFont>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// Outlines are taken at this pixel size and scaled down: large enough that rounding inside the
+// font engine does not show at the sizes drawn.
+constexpr qreal kOutlinePixelSize = 1000;
+
+// A glyph may be widened by at most this factor relative to its vertical scale (or narrowed by
+// its inverse) to fill its box; beyond that it keeps its shape and is aligned in the box.
+constexpr qreal kMaxStretch = 1.1;
+
+// Every outline is thickened by this many device pixels in all (an outline stroke of this
+// width, half of it outside) so that the hairlines of the type stay visible at these small
+// sizes, as hinted screen type shows them. The box is inset by half of it so that the ink still
+// meets the box edges.
+constexpr qreal kEmbolden = 0.3;
+
+// 96 dots per inch in dots per metre (96 / 0.0254), as stored in the PNG pHYs chunk.
+constexpr int kDotsPerMeter96 = 3780;
+
+enum class Face { Upright, Italic };
+
+// One character and the pixel box its ink covers, edges included (columns left..right,
+// rows top..bottom). A centred glyph may be nudged by up to half a pixel so that its centre
+// falls on a pixel centre: the single strokes of + then cover whole pixels.
+struct Glyph
+{
+    QChar character;
+    Face face;
+    int left, top, right, bottom;
+    Qt::Alignment alignment = Qt::AlignHCenter;
+    bool onPixelCentre = false;
+};
+
+struct Fonts
+{
+    QRawFont upright;
+    QRawFont italic;
+    QString source; // font files and renderer, stored in every picture
+};
+
+// Returns the outline of c in font, at kOutlinePixelSize, with the baseline at y = 0.
+QPainterPath GlyphOutline(const QRawFont &font, QChar c)
+{
+    const QList<quint32> indexes = font.glyphIndexesForString(QString(c));
+    if (indexes.size() != 1 || indexes.front() == 0) {
+        std::fprintf(stderr, "formula_typeset: the font has no glyph for U+%04X\n", c.unicode());
+        std::exit(1);
+    }
+    return font.pathForGlyph(indexes.front());
+}
+
+// Maps the outline's ink onto the glyph's pixel box: the ink's top and bottom edges onto the
+// box's, its width onto the box's as far as kMaxStretch allows, the rest by the alignment.
+// The result is in picture pixels, emboldened for drawing at `scale` device pixels each.
+QPainterPath FitGlyph(const Fonts &fonts, int scale, const Glyph &g)
+{
+    const QPainterPath outline
+            = GlyphOutline(g.face == Face::Italic ? fonts.italic : fonts.upright, g.character);
+    const QRectF ink = outline.boundingRect();
+    const qreal embolden = kEmbolden / scale;
+    const qreal inset = embolden / 2;
+    const QRectF box = QRectF(g.left, g.top, g.right - g.left + 1, g.bottom - g.top + 1)
+                               .adjusted(inset, inset, -inset, -inset);
+
+    const qreal sy = box.height() / ink.height();
+    const qreal sx = std::clamp(box.width() / ink.width(), sy / kMaxStretch, sy * kMaxStretch);
+    qreal dx = 0;
+    qreal dy = box.top() - ink.top() * sy;
+    if (g.alignment & Qt::AlignLeft) {
+        dx = box.left() - ink.left() * sx;
+    } else if (g.alignment & Qt::AlignRight) {
+        dx = box.right() - ink.right() * sx;
+    } else {
+        dx = box.center().x() - ink.center().x() * sx;
+    }
+    if (g.onPixelCentre) {
+        // Nearest pixel centre below and to the left on a tie: floor(c) + 0.5.
+        const QPointF centre(ink.center().x() * sx + dx, ink.center().y() * sy + dy);
+        dx += std::floor(centre.x() - 1e-9) + 0.5 - centre.x();
+        dy += std::floor(centre.y() - 1e-9) + 0.5 - centre.y();
+    }
+    const QPainterPath fitted = QTransform(sx, 0, 0, sy, dx, dy).map(outline);
+    QPainterPathStroker stroker;
+    stroker.setWidth(embolden);
+    stroker.setJoinStyle(Qt::RoundJoin);
+    return fitted.united(stroker.createStroke(fitted));
+}
+
+// Returns a straight stroke of the given width from a to b with flat ends.
+QPainterPath Stroke(QPointF a, QPointF b, qreal width)
+{
+    QPainterPath line(a);
+    line.lineTo(b);
+    QPainterPathStroker stroker;
+    stroker.setWidth(width);
+    stroker.setCapStyle(Qt::FlatCap);
+    return stroker.createStroke(line);
+}
+
+// The square root of F² + F, in 77 x 46 pixel units.
+QPainterPath ResultFormula(const Fonts &fonts, int scale)
+{
+    // The radical: a short heavy stroke from column 9, row 28 down to the lowest point at
+    // column 14, row 35, the long hairline up to column 17, row 15, and a bar of two rows
+    // (15 and 16) from column 17 to column 69 over the whole radicand.
+    QPainterPath radical = Stroke({ 9.9, 28.5 }, { 14.2, 35.2 }, 1.7);
+    radical = radical.united(Stroke({ 14.0, 35.6 }, { 17.6, 15.4 }, 1.0));
+    radical = radical.united(Stroke({ 8.9, 29.3 }, { 10.3, 28.2 }, 0.8)); // the entry tick
+    QPainterPath bar;
+    bar.addRect(QRectF(17.0, 15.0, 53.0, 2.0));
+    radical = radical.united(bar);
+
+    QPainterPath formula = radical;
+    formula.addPath(FitGlyph(fonts, scale, { u'F', Face::Italic, 19, 24, 31, 34 }));
+    formula.addPath(FitGlyph(fonts, scale, { u'2', Face::Upright, 31, 20, 37, 27 }));
+    formula.addPath(FitGlyph(fonts, scale,
+                             { u'+', Face::Upright, 44, 27, 53, 34, Qt::AlignHCenter, true }));
+    formula.addPath(FitGlyph(fonts, scale, { u'F', Face::Italic, 58, 24, 69, 34 }));
+    return formula;
+}
+
+// F = x * y, in 61 x 20 pixel units; the line fills the width, the arm of the y touching the
+// right edge.
+QPainterPath ProductFormula(const Fonts &fonts, int scale)
+{
+    QPainterPath formula;
+    formula.addPath(FitGlyph(fonts, scale, { u'F', Face::Italic, 0, 4, 10, 13, Qt::AlignLeft }));
+    formula.addPath(FitGlyph(fonts, scale, { u'=', Face::Upright, 15, 7, 24, 10 }));
+    formula.addPath(FitGlyph(fonts, scale, { u'x', Face::Italic, 27, 7, 35, 13 }));
+    formula.addPath(FitGlyph(fonts, scale, { u'*', Face::Upright, 41, 4, 47, 8 }));
+    formula.addPath(FitGlyph(fonts, scale, { u'y', Face::Italic, 50, 7, 60, 16, Qt::AlignRight }));
+    return formula;
+}
+
+// Draws the formula black on white with anti-aliased edges, `scale` pixels per unit, as an
+// 8-bit grey picture.
+QImage RenderFormula(const QPainterPath &formula, QSize size, int scale, const QString &source)
+{
+    QImage image(size * scale, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.scale(scale, scale);
+        painter.fillPath(formula, Qt::black);
+    }
+    QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
+    grey.setDotsPerMeterX(kDotsPerMeter96 * scale);
+    grey.setDotsPerMeterY(kDotsPerMeter96 * scale);
+    grey.setText(QStringLiteral("Source"), source);
+    return grey;
+}
+
+// The application icon: a calculator-like tile with an aqua display that shows a radical
+// sign, over two rows of keys. Drawn on a 32 x 32 grid on which the tile, the display and the
+// keys have their edges on whole units, so that the 32-pixel icon is crisp; the other sizes
+// scale the same drawing.
+QImage RenderIcon(int size, const QString &source)
+{
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.scale(size / 32.0, size / 32.0);
+        painter.setPen(Qt::NoPen);
+
+        painter.setBrush(QColor(0x2f, 0x3e, 0x4c));
+        painter.drawRoundedRect(QRectF(1, 1, 30, 30), 4, 4);
+
+        painter.setBrush(QColor(0x00, 0xff, 0xff));
+        painter.drawRoundedRect(QRectF(4, 4, 24, 11), 1.5, 1.5);
+
+        QPainterPath radical = Stroke({ 6.6, 11.4 }, { 8.6, 10.2 }, 1.2);
+        radical = radical.united(Stroke({ 8.4, 10.0 }, { 11.4, 14.0 }, 2.2));
+        radical = radical.united(Stroke({ 10.9, 14.2 }, { 14.8, 6.0 }, 1.3));
+        QPainterPath bar;
+        bar.addRect(QRectF(14.2, 6, 11.8, 2));
+        painter.fillPath(radical.united(bar), Qt::black);
+
+        for (int row = 0; row < 2; ++row) {
+            for (int column = 0; column < 3; ++column) {
+                const bool equals = row == 1 && column == 2;
+                painter.setBrush(equals ? QColor(0xff, 0x98, 0x00) : QColor(0xe6, 0xe9, 0xec));
+                painter.drawRoundedRect(QRectF(4 + 9 * column, 18 + 6 * row, 6, 4), 1, 1);
+            }
+        }
+    }
+    QImage icon = image.convertToFormat(QImage::Format_ARGB32);
+    icon.setText(QStringLiteral("Source"), source);
+    return icon;
+}
+
+// Loads a font file and adds its family, style and the first bytes of its SHA-256 to `source`.
+QRawFont LoadFont(const QString &path, QString &source)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "formula_typeset: cannot read %s\n", qPrintable(path));
+        std::exit(1);
+    }
+    const QByteArray data = file.readAll();
+    QRawFont font(data, kOutlinePixelSize, QFont::PreferNoHinting);
+    if (!font.isValid()) {
+        std::fprintf(stderr, "formula_typeset: %s is not a usable font\n", qPrintable(path));
+        std::exit(1);
+    }
+    const QByteArray digest = QCryptographicHash::hash(data, QCryptographicHash::Sha256);
+    source += QStringLiteral("%1 %2 (sha256 %3), ")
+                      .arg(font.familyName(), font.styleName(),
+                           QString::fromLatin1(digest.toHex().left(16)));
+    return font;
+}
+
+void Save(const QImage &image, const QString &path)
+{
+    if (!image.save(path, "PNG")) {
+        std::fprintf(stderr, "formula_typeset: cannot write %s\n", qPrintable(path));
+        std::exit(1);
+    }
+    std::printf("%s\n", qPrintable(path));
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    // The tool draws into images only; it needs no display.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+            QStringLiteral("Typesets the formula pictures and draws the application icon."));
+    parser.addHelpOption();
+    const QCommandLineOption regular(QStringLiteral("regular"),
+                                     QStringLiteral("Upright serif font file."),
+                                     QStringLiteral("file"), QStringLiteral(FORMULA_SERIF_REGULAR));
+    const QCommandLineOption italic(QStringLiteral("italic"),
+                                    QStringLiteral("Italic serif font file."),
+                                    QStringLiteral("file"), QStringLiteral(FORMULA_SERIF_ITALIC));
+    parser.addOption(regular);
+    parser.addOption(italic);
+    parser.addPositionalArgument(QStringLiteral("resources"),
+                                 QStringLiteral("Directory that receives images/ and icons/."));
+    parser.process(app);
+    if (parser.positionalArguments().size() != 1)
+        parser.showHelp(2);
+
+    Fonts fonts;
+    fonts.upright = LoadFont(parser.value(regular), fonts.source);
+    fonts.italic = LoadFont(parser.value(italic), fonts.source);
+    fonts.source += QStringLiteral("Qt %1").arg(QString::fromLatin1(qVersion()));
+
+    const QDir out(parser.positionalArguments().front());
+    if (!out.mkpath(QStringLiteral("images")) || !out.mkpath(QStringLiteral("icons"))) {
+        std::fprintf(stderr, "formula_typeset: cannot create %s\n", qPrintable(out.path()));
+        return 1;
+    }
+
+    const struct
+    {
+        const char *name;
+        QPainterPath (*formula)(const Fonts &, int);
+        QSize size;
+    } pictures[] = {
+        { "image1", ResultFormula, QSize(77, 46) },
+        { "image2", ProductFormula, QSize(61, 20) },
+    };
+    for (const auto &p : pictures) {
+        const QString base = out.filePath(QStringLiteral("images/") + QLatin1String(p.name));
+        for (int scale : { 1, 2 }) {
+            const QString suffix = scale == 1 ? QStringLiteral(".png") : QStringLiteral("@2x.png");
+            Save(RenderFormula(p.formula(fonts, scale), p.size, scale, fonts.source),
+                 base + suffix);
+        }
+    }
+
+    const QString iconSource = QStringLiteral("Qt %1").arg(QString::fromLatin1(qVersion()));
+    Save(RenderIcon(32, iconSource), out.filePath(QStringLiteral("icons/formula.png")));
+    for (int size : { 16, 24, 48, 64, 128, 256 })
+        Save(RenderIcon(size, iconSource),
+             out.filePath(QStringLiteral("icons/formula-%1.png").arg(size)));
+    return 0;
+}
