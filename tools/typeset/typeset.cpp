@@ -252,9 +252,8 @@ void Save(const QImage &image, const QString &path)
 
 int main(int argc, char *argv[])
 {
-    // The tool draws into images only; it needs no display.
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The tool draws into images only; it needs no display, whatever the session offers.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
 
     QCommandLineParser parser;
