@@ -1,0 +1,286 @@
+#!/usr/bin/env bash
+# End-to-end test of the installed program. Stages `cmake --install` of a build, starts an X
+# server of its own and drives the installed binary with the pointer and the keyboard as a person
+# would (XTEST through plain `xdotool key`/`type`/`click`), reading the boxes back through the
+# clipboard. Screenshots go to the artefact directory.
+#
+# The first part runs without a window manager, so the program alone has to hand the focus back
+# after its error box. Alt+F4 is a window manager's key, so the closing part starts openbox with
+# its stock key bindings and closes each window with Alt+F4 as on a desktop.
+#
+# Usage: e2e.sh BUILD_DIR ARTIFACT_DIR
+
+set -uo pipefail
+
+build=${1:?usage: e2e.sh BUILD_DIR ARTIFACT_DIR}
+artifacts=${2:?usage: e2e.sh BUILD_DIR ARTIFACT_DIR}
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source=tests/e2e/xvfb.sh
+source "$here/xvfb.sh"
+
+# Client coordinates (at 96 dpi) of points inside the controls of the window definition.
+edit1=(108 106)
+edit2=(212 106)
+button1=(160 164)
+memo1=(160 212)
+
+passed=0
+failed=0
+work=
+
+pass() {
+    echo "ok   $1"
+    passed=$((passed + 1))
+}
+fail() {
+    echo "FAIL $1"
+    failed=$((failed + 1))
+}
+expect() { # what expected actual
+    if [[ $3 == "$2" ]]; then pass "$1: '$3'"; else fail "$1: expected '$2', got '$3'"; fi
+}
+finish() {
+    local job
+    # Only this script's own background jobs that still run: the programs, openbox, Xvfb.
+    for job in $(jobs -p); do kill "$job" 2>/dev/null; done
+    stop_xvfb
+    wait
+    [[ -n $work ]] && rm -rf "$work"
+    echo "e2e: $passed passed, $failed failed"
+}
+trap finish EXIT
+# Ends the test at a step that the rest depends on.
+give_up() {
+    fail "$1"
+    exit 1
+}
+
+for tool in Xvfb xdotool xclip xprop import convert openbox; do
+    command -v "$tool" >/dev/null || give_up "$tool is not installed"
+done
+for locale in C.UTF-8 de_DE.UTF-8; do
+    [[ $(LC_ALL=$locale locale decimal_point 2>/dev/null) == [.,] ]] ||
+        give_up "the locale $locale is not available (generate it with locale-gen)"
+done
+
+mkdir -p "$artifacts"
+rm -f "$artifacts"/*.png "$artifacts"/*.log
+work=$(mktemp -d "${TMPDIR:-/tmp}/formula-e2e.XXXXXX")
+cmake --install "$build" --prefix "$work/prefix" >"$artifacts/install.log" 2>&1 ||
+    give_up "cmake --install failed (see $artifacts/install.log)"
+binary=$work/prefix/bin/formula
+[[ -x $binary ]] || give_up "the install has no bin/formula"
+pass "staged install has bin/formula"
+
+start_xvfb "$work" || give_up "Xvfb did not start (see $work/xvfb.log)"
+mkdir -m 700 "$work/runtime"
+
+# Starts the installed program under LOCALE with its output in ARTIFACT_DIR/NAME.log and waits
+# for its window "Функция". Sets app_pid and app_window.
+start_program() { # locale name
+    env -u LANGUAGE -u QT_SCALE_FACTOR -u QT_FONT_DPI LC_ALL="$1" LANG="$1" QT_QPA_PLATFORM=xcb \
+        XDG_RUNTIME_DIR="$work/runtime" HOME="$work" "$binary" >"$artifacts/$2.log" 2>&1 &
+    app_pid=$!
+    app_window=$(timeout 15 xdotool search --sync --all --onlyvisible --pid "$app_pid" \
+        --name '^Функция$' 2>/dev/null | head -n 1)
+    [[ -n $app_window ]] || give_up "no window \"Функция\" appeared ($2)"
+}
+
+# The windows of the running program captioned "formula": its error boxes.
+error_boxes() {
+    xdotool search --all --onlyvisible --pid "$app_pid" --name '^formula$' 2>/dev/null
+}
+
+wait_for() { # seconds command...: true once the command succeeds
+    local deadline=$((SECONDS + $1))
+    shift
+    until "$@"; do
+        ((SECONDS < deadline)) || return 1
+        sleep 0.1
+    done
+}
+no_error_box() { [[ -z $(error_boxes) ]]; }
+an_error_box() { [[ -n $(error_boxes) ]]; }
+focus_on_box() { [[ $(xdotool getwindowfocus 2>/dev/null) == "$box" ]]; }
+window_managed() {
+    xprop -id "$app_window" _NET_FRAME_EXTENTS | grep -q '= ' &&
+        xprop -root _NET_ACTIVE_WINDOW | grep -q 'window id'
+}
+focus_on_window() { [[ $(xdotool getwindowfocus 2>/dev/null) == "$app_window" ]]; }
+program_ended() { ! kill -0 "$app_pid" 2>/dev/null; }
+
+clipboard() { timeout 3 xclip -o -selection clipboard -t UTF8_STRING 2>/dev/null; }
+sentinel=clipboard-not-written-by-the-program
+clipboard_held() { [[ $(clipboard) == "$sentinel" ]]; }
+clipboard_changed() { ! clipboard_held; }
+
+# Clicks into the box at client point X Y, selects all with Ctrl+A, copies with Ctrl+C and prints
+# what reached the clipboard. A stand-in owner holds the clipboard before, so a copy that did not
+# happen reads as the stand-in's text instead of an earlier copy.
+read_box() { # x y
+    xclip -selection clipboard -quiet -i <<<"$sentinel" >/dev/null 2>&1 &
+    local holder=$!
+    wait_for 3 clipboard_held
+    xdotool mousemove --window "$app_window" "$1" "$2" click 1
+    xdotool key ctrl+a ctrl+c
+    wait_for 3 clipboard_changed
+    clipboard
+    kill "$holder" 2>/dev/null
+    wait "$holder" 2>/dev/null
+}
+
+# The colour of a client pixel in a screenshot as RRGGBB.
+pixel() { # png "x y"
+    local x y
+    read -r x y <<<"$2"
+    convert "$1" -crop "1x1+$x+$y" -depth 8 txt:- | sed -n 's/.*#\([0-9A-Fa-f]\{6\}\).*/\1/p' |
+        tr 'a-f' 'A-F'
+}
+
+# The share of dark pixels, 0 to 1, in a client rectangle of a screenshot: ink on the white
+# pictures or on the aqua of the labels (both are light at a 50 % threshold).
+ink() { # png x y width height
+    convert "$1" -crop "$4x$5+$2+$3" -colorspace gray -threshold 50% -format '%[fx:1-mean]' info:
+}
+
+# Checks a screenshot of the window against its design: aqua client area; the two formula
+# pictures as white rectangles at the top-left of their controls, at their own size, with ink in
+# them; the labels' text; the boxes and the button at their places around the centre line.
+check_screenshot() { # png
+    local png=$1 where colour share x y width height what
+    for where in "4 4" "340 290" "148 100" "182 30" "150 71" "262 45" "230 62" \
+        "86 164" "235 164" "70 106" "251 106" "78 212" "243 212"; do
+        colour=$(pixel "$png" "$where")
+        expect "aqua at client $where" 00FFFF "$colour"
+    done
+    for where in "105 25" "179 68" "201 41" "255 42"; do
+        colour=$(pixel "$png" "$where")
+        expect "picture white at client $where" FFFFFF "$colour"
+    done
+    for where in "74 106" "143 106" "178 106" "247 106" "90 164" "231 164" "82 212" "239 212"; do
+        colour=$(pixel "$png" "$where")
+        if [[ $colour != 00FFFF ]]; then
+            pass "control at client $where"
+        else
+            fail "control at client $where: aqua, the control is not there"
+        fi
+    done
+    for where in "104 24 77 46 picture sqrt(F^2 + F)" "200 40 61 20 picture F = x * y" \
+        "48 104 16 13 label X =" "152 104 16 13 label Y ="; do
+        read -r x y width height what <<<"$where"
+        share=$(ink "$png" "$x" "$y" "$width" "$height")
+        if awk -v s="$share" 'BEGIN { exit !(s > 0.02 && s < 0.4) }'; then
+            pass "$what has ink (dark share $share)"
+        else
+            fail "$what shows no drawing of the expected kind (dark share $share)"
+        fi
+    done
+}
+
+echo "-- the window, without a window manager, LC_ALL=C.UTF-8"
+start_program C.UTF-8 formula-c
+read -r x y < <(xwininfo -id "$app_window" | awk '/Absolute upper-left X/ { x = $NF }
+    /Absolute upper-left Y/ { y = $NF } END { print x, y }')
+expect "window position" "228 198" "$x $y"
+expect "window WM_CLASS" 'WM_CLASS(STRING) = "formula", "formula"' "$(xprop -id "$app_window" WM_CLASS)"
+# Nothing activates a new window without a window manager.
+xdotool windowfocus --sync "$app_window"
+
+# Focus starts in Edit1; Tab goes to Edit2; the button is pressed with the mouse.
+xdotool type 2
+xdotool key Tab
+xdotool type 3
+xdotool mousemove --window "$app_window" "${button1[@]}" click 1
+expect "2 and 3, button clicked" 6.48074069840786 "$(read_box "${memo1[@]}")"
+
+# From Memo1, Tab wraps to Edit1 and selects its text, which typing replaces; Space presses the
+# focused button.
+xdotool key Tab
+xdotool type 10
+xdotool key Tab
+xdotool type 10
+xdotool key Tab space
+sleep 0.3
+import -window "$app_window" "$artifacts/window.png"
+expect "10 and 10, Space on the button" 100.498756211209 "$(read_box "${memo1[@]}")"
+
+# Shift+Tab goes back through Button1 to Edit2. Return in an input box presses nothing; Return on
+# the button does. $10000 is hexadecimal 65536, and 65536 * 32768 wraps to -2^31.
+xdotool key shift+Tab shift+Tab
+xdotool type 32768
+xdotool key shift+Tab
+xdotool type "\$10000"
+xdotool key Return
+expect "Return in Edit1 computes nothing" 100.498756211209 "$(read_box "${memo1[@]}")"
+xdotool key shift+Tab Return
+expect "\$10000 and 32768, Return on the button" 2147483647.5 "$(read_box "${memo1[@]}")"
+
+echo "-- the error box"
+xdotool key Tab
+xdotool type abc
+xdotool mousemove --window "$app_window" "${button1[@]}" click 1
+box=$(timeout 10 xdotool search --sync --all --onlyvisible --pid "$app_pid" --name '^formula$' \
+    2>/dev/null | head -n 1)
+[[ -n $box ]] || give_up "no error box captioned \"formula\" appeared for abc"
+expect "error box caption" 'WM_NAME(STRING) = "formula"' "$(xprop -id "$box" WM_NAME)"
+expect "error boxes open" 1 "$(error_boxes | wc -l)"
+sleep 0.3
+import -window "$box" "$artifacts/error-box.png"
+import -window root "$artifacts/screen-with-error-box.png"
+wait_for 3 focus_on_box ||
+    fail "the error box did not take the keyboard focus"
+xdotool key Return
+wait_for 5 no_error_box || give_up "Return did not close the error box"
+pass "Return closes the error box"
+if wait_for 3 focus_on_window; then
+    pass "the window has the focus again"
+else
+    fail "the focus did not come back to the window after the error box"
+fi
+
+# The focus is back on the button: Space presses it again and shows the same box again.
+xdotool key space
+if wait_for 5 an_error_box; then
+    pass "Space on the button shows the box again"
+else
+    fail "Space after the error box showed no box: the focus is not on the button"
+fi
+xdotool key Return
+wait_for 5 no_error_box || give_up "the second error box stayed open"
+expect "Edit1 after the error" abc "$(read_box "${edit1[@]}")"
+expect "Edit2 after the error" 32768 "$(read_box "${edit2[@]}")"
+expect "Memo1 after the error" 2147483647.5 "$(read_box "${memo1[@]}")"
+
+echo "-- the screenshot"
+check_screenshot "$artifacts/window.png"
+
+echo "-- closing with Alt+F4, under a window manager"
+mkdir -p "$work/config"
+HOME=$work XDG_CONFIG_HOME=$work/config openbox --sm-disable >"$artifacts/openbox.log" 2>&1 &
+wait_for 10 window_managed ||
+    give_up "openbox did not take the window over"
+
+close_with_alt_f4() { # what
+    xdotool windowactivate --sync "$app_window"
+    xdotool key alt+F4
+    if wait_for 10 program_ended; then
+        wait "$app_pid"
+        expect "$1: exit code after Alt+F4" 0 "$?"
+    else
+        fail "$1: still running 10 s after Alt+F4"
+    fi
+}
+close_with_alt_f4 C.UTF-8
+
+echo "-- the decimal separator under LC_ALL=de_DE.UTF-8"
+start_program de_DE.UTF-8 formula-de
+xdotool windowactivate --sync "$app_window"
+xdotool type 2
+xdotool key Tab
+xdotool type 3
+xdotool key Tab Return
+expect "2 and 3 with a comma separator" 6,48074069840786 "$(read_box "${memo1[@]}")"
+import -window root "$artifacts/screen-de.png"
+close_with_alt_f4 de_DE.UTF-8
+
+((failed == 0))
