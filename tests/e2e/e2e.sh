@@ -55,7 +55,7 @@ give_up() {
     exit 1
 }
 
-for tool in Xvfb xdotool xclip xprop import convert openbox; do
+for tool in Xvfb xdotool xclip xprop xwininfo import convert openbox; do
     command -v "$tool" >/dev/null || give_up "$tool is not installed"
 done
 for locale in C.UTF-8 de_DE.UTF-8; do
