@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QSocketNotifier>
+#include <QTextEdit>
 #include <QTranslator>
 #include <QWidget>
 
@@ -251,7 +252,7 @@ void TApplication::HandleException(std::exception_ptr error)
     } catch (const calc::Exception& e) {
         ShowException(e);
     } catch (...) {
-        ShowLastResortReport(std::current_exception(), __builtin_return_address(0));
+        ShowLastResortReport(std::current_exception());
     }
 }
 
@@ -293,22 +294,24 @@ void TApplication::LoadQtTranslation()
 
 void TApplication::WatchSessionEnd()
 {
-    // The end of a session reaches the program as SIGTERM or SIGHUP; the loop then ends as after
-    // a close, and the program exits with code 0.
+    // The end of a session reaches the program as SIGTERM or SIGHUP. Every event loop ends at
+    // once, an open message box's too, without asking the windows to close, and the program exits
+    // with code 0.
     if (g_sessionEndPipe[0] < 0 && ::pipe2(g_sessionEndPipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
     auto* notifier = new QSocketNotifier(g_sessionEndPipe[0], QSocketNotifier::Read, this);
     connect(notifier, &QSocketNotifier::activated, this, [] {
         char byte;
         while (::read(g_sessionEndPipe[0], &byte, 1) > 0) { }
-        QCoreApplication::quit();
+        QCoreApplication::exit(0);
     });
     std::signal(SIGTERM, NoteSessionEnd);
     std::signal(SIGHUP, NoteSessionEnd);
 }
 
-void ShowLastResortReport(std::exception_ptr error, const void* caughtAt)
+void ShowLastResortReport(std::exception_ptr error)
 {
+    const void* caughtAt = __builtin_return_address(0);
     QString className;
     QString message;
     try {
@@ -339,8 +342,13 @@ void ShowErrorBox(const QString& text, const QString& caption)
     // User text is never read as rich text.
     box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);
-    if (!whole)
+    if (!whole) {
         box.setDetailedText(text);
+        // The details view would wrap a long unbroken text at word boundaries only, which takes
+        // minutes for a megabyte; wrapping anywhere takes well under a second.
+        if (auto* details = box.findChild<QTextEdit*>())
+            details->setWordWrapMode(QTextOption::WrapAnywhere);
+    }
     box.exec();
     // Without a window manager (and offscreen) nothing hands the activation back.
     if (active) {

@@ -98,8 +98,9 @@ private:
 extern TApplication* Application;
 
 // Shows the last-resort report for an error object, as a message box when a display is open, and
-// always on standard error. caughtAt names the code that caught it.
-void ShowLastResortReport(std::exception_ptr error, const void* caughtAt);
+// always on standard error. The address and module it names are those of the code that caught
+// the error and called this function.
+[[gnu::noinline]] void ShowLastResortReport(std::exception_ptr error);
 
 // Shows text in a message box: application-modal, no owner, plain text, the stop icon and one
 // OK button. A text too long to lay out promptly is shown shortened, with the whole text in the

@@ -20,7 +20,7 @@ int main(int argc, char* argv[])
         Application->CreateForm(Form1);
         Application->Run();
     } catch (...) {
-        ShowLastResortReport(std::current_exception(), __builtin_return_address(0));
+        ShowLastResortReport(std::current_exception());
         return 1;
     }
     return 0;
