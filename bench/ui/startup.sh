@@ -5,7 +5,8 @@
 #   - the time from exec to the mapping of the window, taken by map_timer, which waits for the
 #     MapNotify event on the root window (no polling, so the measurement costs the programs
 #     nothing while they start);
-#   - RSS and PSS from /proc/PID/smaps_rollup, SETTLE seconds after the window was mapped;
+#   - RSS, PSS and USS (private clean + dirty) from /proc/PID/smaps_rollup, SETTLE seconds after
+#     the window was mapped; PSS depends on what else maps the same libraries, USS does not;
 #   - over the next IDLE seconds of idling: CPU time (utime + stime of /proc/PID/stat, in clock
 #     ticks, and the nanoseconds that /proc/PID/task/*/schedstat count for all threads) and
 #     context switches (voluntary and involuntary, all threads, from /proc/PID/task/*/status).
@@ -80,7 +81,7 @@ declare -A results
 
 # One start of NAME; appends its figures to results unless COUNT is "warm-up".
 measure() { # name count
-    local name=$1 pid map rss pss ticks0 ticks1 ns0 vol0 invol0 ns1 vol1 invol1 threads
+    local name=$1 pid map rss pss uss ticks0 ticks1 ns0 vol0 invol0 ns1 vol1 invol1 threads
     coproc TIMER {
         exec env -u LANGUAGE -u QT_SCALE_FACTOR -u QT_FONT_DPI LC_ALL=C.UTF-8 LANG=C.UTF-8 \
             QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work/runtime" HOME="$work" \
@@ -95,8 +96,8 @@ measure() { # name count
         return
     fi
     sleep "$settle"
-    read -r rss pss < <(awk '/^Rss:/ { r = $2 } /^Pss:/ { p = $2 } END { print r, p }' \
-        "/proc/$pid/smaps_rollup")
+    read -r rss pss uss < <(awk '/^Rss:/ { r = $2 } /^Pss:/ { p = $2 } /^Private_/ { u += $2 }
+        END { print r, p, u }' "/proc/$pid/smaps_rollup")
     if [[ $2 != warm-up ]]; then
         ticks0=$(cpu_ticks "$pid")
         read -r ns0 vol0 invol0 threads < <(thread_sums "$pid")
@@ -113,13 +114,14 @@ measure() { # name count
     results[$name.map]+=" $map"
     results[$name.rss]+=" $rss"
     results[$name.pss]+=" $pss"
+    results[$name.uss]+=" $uss"
     results[$name.ticks]+=" $((ticks1 - ticks0))"
     results[$name.cpu_ms]+=" $idle_ms"
     results[$name.voluntary]+=" $((vol1 - vol0))"
     results[$name.involuntary]+=" $((invol1 - invol0))"
     results[$name.threads]+=" $threads"
-    printf '  %-8s run %2s  map %8.2f ms  RSS %7s KiB  PSS %7s KiB  idle: %s ticks, %s ms, ' \
-        "$name" "$2" "$map" "$rss" "$pss" "$((ticks1 - ticks0))" "$idle_ms"
+    printf '  %-8s run %2s  map %7.2f ms  RSS %s  PSS %s  USS %s KiB  idle: %s ticks, %s ms, ' \
+        "$name" "$2" "$map" "$rss" "$pss" "$uss" "$((ticks1 - ticks0))" "$idle_ms"
     printf '%s+%s switches, %s threads\n' "$((vol1 - vol0))" "$((invol1 - invol0))" "$threads"
 }
 
@@ -142,7 +144,7 @@ done
 
 echo
 printf '%-34s %12s %12s %8s\n' "median of $runs runs" formula bare ratio
-for row in "map:exec to window mapped (ms)" "rss:RSS (KiB)" "pss:PSS (KiB)" \
+for row in "map:exec to window mapped (ms)" "rss:RSS (KiB)" "pss:PSS (KiB)" "uss:USS (KiB)" \
     "ticks:idle CPU, utime+stime (ticks)" "cpu_ms:idle CPU, schedstat (ms)" \
     "voluntary:idle voluntary switches" "involuntary:idle involuntary switches" \
     "threads:threads"; do
