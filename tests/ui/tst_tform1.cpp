@@ -430,6 +430,7 @@ void TstTForm1::scrollBars_data()
     QTest::newRow("one pixel too narrow: horizontal") << QSize(264, 300) << true << false;
     QTest::newRow("one pixel too low: vertical") << QSize(348, 224) << false << true;
     QTest::newRow("small: both") << QSize(200, 150) << true << true;
+    QTest::newRow("no size limit: tiny, both") << QSize(60, 40) << true << true;
     QTest::newRow("large: none") << QSize(1000, 800) << false << false;
 }
 
