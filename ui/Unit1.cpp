@@ -46,7 +46,9 @@ QRect ScaledRect(const QRect& rect, int textHeight)
 
 } // namespace
 
-TForm1::TForm1(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TForm1>())
+TForm1::TForm1(QWidget* parent)
+    : QWidget(parent)
+    , ui(std::make_unique<Ui::TForm1>())
 {
     ui->setupUi(this);
     move(kDesignPosition);
@@ -57,10 +59,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TForm
 
 TForm1::~TForm1() = default;
 
-void TForm1::FormCreate()
-{
-    ui->Memo1->clear();
-}
+void TForm1::FormCreate() { ui->Memo1->clear(); }
 
 void TForm1::Button1Click()
 {
@@ -99,7 +98,9 @@ void TForm1::AdaptLayoutToScreen()
 void TForm1::FitScrollRange()
 {
     QSize reach;
-    for (const QWidget* control : ui->ClientArea->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        reach = reach.expandedTo(QSize(control->x() + control->width(), control->y() + control->height()));
+    for (const QWidget* control :
+        ui->ClientArea->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        reach = reach.expandedTo(
+            QSize(control->x() + control->width(), control->y() + control->height()));
     ui->ClientArea->setMinimumSize(reach);
 }

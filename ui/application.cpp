@@ -169,13 +169,13 @@ QString WithFullStop(const QString& message)
 }
 
 QString LastResortText(const QString& className, const QString& moduleName, const void* address,
-                       const QString& message)
+    const QString& message)
 {
     const QString where = QStringLiteral("%1")
                               .arg(quintptr(address), int(sizeof(void*) * 2), 16, QChar(u'0'))
                               .toUpper();
-    const QString stop = !message.isEmpty() && !message.endsWith(u'.') ? QStringLiteral(".")
-                                                                       : QString();
+    const QString stop
+        = !message.isEmpty() && !message.endsWith(u'.') ? QStringLiteral(".") : QString();
     // One pass over the format: a "%1" inside the message stays as it is.
     return QStringLiteral("Exception %1 in module %2 at %3.\n%4%5\n")
         .arg(className, moduleName, where, message, stop);
@@ -188,8 +188,8 @@ void SetFloatingPointControl()
     _FPU_GETCW(word);
     // Bits 8-9 are the precision (11: 64-bit significand), bits 10-11 the rounding (00: to
     // nearest); the exception masks in bits 0-5 stay as they are.
-    word = fpu_control_t((word & ~fpu_control_t(_FPU_EXTENDED | _FPU_RC_ZERO)) | _FPU_EXTENDED
-                         | _FPU_RC_NEAREST);
+    word = fpu_control_t(
+        (word & ~fpu_control_t(_FPU_EXTENDED | _FPU_RC_ZERO)) | _FPU_EXTENDED | _FPU_RC_NEAREST);
     _FPU_SETCW(word);
 #endif
 }
@@ -199,12 +199,14 @@ bool DisplayNamed()
     if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY")
         || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         return true;
-    PrintLine(QStringLiteral("%1: cannot open a display: neither DISPLAY nor WAYLAND_DISPLAY is set\n")
-                  .arg(ApplicationTitle(ExecutablePath())));
+    PrintLine(
+        QStringLiteral("%1: cannot open a display: neither DISPLAY nor WAYLAND_DISPLAY is set\n")
+            .arg(ApplicationTitle(ExecutablePath())));
     return false;
 }
 
-TApplication::TApplication(int& argc, char** argv) : QApplication(PrepareQt(argc), argv)
+TApplication::TApplication(int& argc, char** argv)
+    : QApplication(PrepareQt(argc), argv)
 {
     qInstallMessageHandler(g_previousHandler);
     ReplayHeldMessages();
@@ -225,10 +227,7 @@ TApplication::~TApplication()
     Application = nullptr;
 }
 
-QString TApplication::Title() const
-{
-    return applicationName();
-}
+QString TApplication::Title() const { return applicationName(); }
 
 void TApplication::Initialize() { }
 
@@ -286,7 +285,7 @@ void TApplication::LoadQtTranslation()
 {
     auto translator = std::make_unique<QTranslator>();
     if (translator->load(QLocale::system(), QStringLiteral("qtbase"), QStringLiteral("_"),
-                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+            QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         installTranslator(translator.get());
         m_qtTranslator = std::move(translator);
     }
@@ -337,8 +336,8 @@ void ShowErrorBox(const QString& text, const QString& caption)
     const QPointer<QWidget> active = QApplication::activeWindow();
     const QPointer<QWidget> focus = QApplication::focusWidget();
     const bool whole = text.size() <= kWholeTextLimit;
-    QMessageBox box(QMessageBox::Critical, caption, whole ? text : ShortForm(text),
-                    QMessageBox::Ok);
+    QMessageBox box(
+        QMessageBox::Critical, caption, whole ? text : ShortForm(text), QMessageBox::Ok);
     // User text is never read as rich text.
     box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);

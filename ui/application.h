@@ -16,7 +16,10 @@ class QTranslator;
 // error display never shows it.
 class EAbort : public calc::Exception {
 public:
-    EAbort() : calc::Exception("Operation aborted") { }
+    EAbort()
+        : calc::Exception("Operation aborted")
+    {
+    }
 };
 
 // Returns the application title for an executable path: the file name after the last '/', cut
@@ -32,7 +35,7 @@ QString WithFullStop(const QString& message);
 // a line break, the message, a full stop unless the message is empty or already ends in one,
 // and a final line break.
 QString LastResortText(const QString& className, const QString& moduleName, const void* address,
-                       const QString& message);
+    const QString& message);
 
 // Sets the x87 control word to a 64-bit significand and rounding to nearest, leaving the
 // exception masks as they are (an unmasked floating exception would be a fatal signal here).
@@ -62,8 +65,7 @@ public:
     // Creates a form owned by the application object and stores it in reference; the first one
     // becomes the main window. When its creation fails, reference stays empty and the error
     // passes on.
-    template <typename Form>
-    void CreateForm(Form*& reference)
+    template <typename Form> void CreateForm(Form*& reference)
     {
         reference = nullptr;
         auto form = std::make_unique<Form>();
@@ -109,8 +111,7 @@ void ShowErrorBox(const QString& text, const QString& caption);
 
 // Returns a handler for a signal connection that calls (object->*handler)() and hands any error
 // to the error display before it could reach Qt's own code.
-template <typename Object>
-auto Guarded(Object* object, void (Object::*handler)())
+template <typename Object> auto Guarded(Object* object, void (Object::*handler)())
 {
     return [object, handler] {
         try {

@@ -28,7 +28,10 @@ QSize PictureDrawSize(QSize picture, QSize control, bool proportional)
     return { width, height };
 }
 
-PictureBox::PictureBox(QWidget* parent) : QWidget(parent) { }
+PictureBox::PictureBox(QWidget* parent)
+    : QWidget(parent)
+{
+}
 
 void PictureBox::setSource(const QString& source)
 {
@@ -62,8 +65,9 @@ const QPixmap& PictureBox::PictureFor(qreal devicePixelRatio)
     if (!m_picture2xTried) {
         m_picture2xTried = true;
         const qsizetype dot = m_source.lastIndexOf(u'.');
-        const QString source2x = dot > 0 ? m_source.left(dot) + QStringLiteral("@2x") + m_source.mid(dot)
-                                         : m_source + QStringLiteral("@2x");
+        const QString source2x = dot > 0
+            ? m_source.left(dot) + QStringLiteral("@2x") + m_source.mid(dot)
+            : m_source + QStringLiteral("@2x");
         m_picture2x = QPixmap(source2x);
         if (!m_picture2x.isNull())
             m_picture2x.setDevicePixelRatio(2);

@@ -1,11 +1,22 @@
 #pragma once
 
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <QTest>
 
 // The controls' places in the window definition, in client pixels at 96 dpi: one row per
 // control, columns "name" and "design".
+// The two formula pictures and their own sizes.
+struct DesignPicture {
+    const char* name;
+    QSize size;
+};
+inline const DesignPicture kDesignPictures[] = {
+    { "Image1", { 77, 46 } },
+    { "Image2", { 61, 20 } },
+};
+
 inline void AddDesignLayoutRows()
 {
     QTest::addColumn<QString>("name");

@@ -91,7 +91,8 @@ void TstApplication::applicationTitle_data()
     QTest::newRow("backslash is an ordinary character") << "/srv/C:\\TOOLS\\CALC.EXE"
                                                        << "C:\\tools\\calc";
     QTest::newRow("name of only an extension") << "/usr/bin/.hidden" << "";
-    QTest::newRow("long name cut to 255") << "/usr/bin/" + QString(300, u'A') << "A" + QString(254, u'a');
+    QTest::newRow("long name cut to 255") << "/usr/bin/" + QString(300, u'A')
+                                          << "A" + QString(254, u'a');
 }
 
 void TstApplication::applicationTitle()

@@ -97,16 +97,13 @@ void TstScaling::controls()
 void TstScaling::picturesKeepTheirSize()
 {
     const QImage client = m_form->findChild<QWidget*>("ClientArea")->grab().toImage();
-    struct Picture {
-        const char* name;
-        QSize size;
-    };
-    for (const Picture& picture : { Picture { "Image1", { 77, 46 } }, Picture { "Image2", { 61, 20 } } }) {
+    for (const DesignPicture& picture : kDesignPictures) {
         auto* box = m_form->findChild<PictureBox*>(picture.name);
         QVERIFY(box);
         QVERIFY(box->width() > picture.size.width() + 4);
         QCOMPARE(box->pictureRect(), QRect(QPoint(0, 0), picture.size));
-        const QPoint last = box->pos() + QPoint(picture.size.width() - 1, picture.size.height() - 1);
+        const QPoint last
+            = box->pos() + QPoint(picture.size.width() - 1, picture.size.height() - 1);
         QCOMPARE(client.pixelColor(box->pos()), QColor(Qt::white));
         QCOMPARE(client.pixelColor(last), QColor(Qt::white));
         QCOMPARE(client.pixelColor(last + QPoint(1, 1)), QColor(0, 255, 255));

@@ -105,7 +105,8 @@ void TstTForm1::startState()
     QCOMPARE(Control<QPushButton>("Button1")->text(), QStringLiteral("Вычислить"));
     // The layout is made for a text height of 13; the window font must give it at 96 dpi.
     QCOMPARE(QFontMetrics(m_form->font()).height(), 13);
-    QCOMPARE(Control<QWidget>("ClientArea")->palette().color(QPalette::Window), QColor(0, 255, 255));
+    QCOMPARE(Control<QWidget>("ClientArea")->palette().color(QPalette::Window),
+             QColor(0, 255, 255));
     QVERIFY(Control<QWidget>("ClientArea")->autoFillBackground());
 }
 
@@ -132,12 +133,8 @@ void TstTForm1::designLayout()
 
 void TstTForm1::picturesAtTheirOwnSize()
 {
-    struct Picture {
-        const char* name;
-        QSize size;
-    };
     const QImage client = Control<QWidget>("ClientArea")->grab().toImage();
-    for (const Picture& picture : { Picture { "Image1", { 77, 46 } }, Picture { "Image2", { 61, 20 } } }) {
+    for (const DesignPicture& picture : kDesignPictures) {
         auto* box = Control<PictureBox>(picture.name);
         QCOMPARE(box->pictureSize(), picture.size);
         QCOMPARE(box->pictureRect(), QRect(QPoint(0, 0), picture.size));
@@ -163,29 +160,33 @@ void TstTForm1::keyboard_data()
 
     const int none = Qt::NoModifier;
     const int shift = Qt::ShiftModifier;
-    QTest::newRow("Tab from Edit1 to Edit2") << "Edit1" << int(Qt::Key_Tab) << none << "Edit2" << "";
-    QTest::newRow("Tab from Edit2 to Button1") << "Edit2" << int(Qt::Key_Tab) << none << "Button1" << "";
-    QTest::newRow("Tab from Button1 to Memo1") << "Button1" << int(Qt::Key_Tab) << none << "Memo1" << "";
-    QTest::newRow("Tab from Memo1 wraps to Edit1") << "Memo1" << int(Qt::Key_Tab) << none << "Edit1" << "";
-    QTest::newRow("Shift+Tab from Edit1 wraps to Memo1") << "Edit1" << int(Qt::Key_Backtab) << shift << "Memo1" << "";
-    QTest::newRow("Shift+Tab from Memo1 to Button1") << "Memo1" << int(Qt::Key_Backtab) << shift << "Button1" << "";
-    QTest::newRow("Shift+Tab from Button1 to Edit2") << "Button1" << int(Qt::Key_Backtab) << shift << "Edit2" << "";
-    QTest::newRow("Shift+Tab from Edit2 to Edit1") << "Edit2" << int(Qt::Key_Backtab) << shift << "Edit1" << "";
-    QTest::newRow("Enter on Button1 presses it") << "Button1" << int(Qt::Key_Return) << none << "Button1" << kSqrt42;
-    QTest::newRow("keypad Enter on Button1 presses it") << "Button1" << int(Qt::Key_Enter) << none << "Button1" << kSqrt42;
-    QTest::newRow("Space on Button1 presses it") << "Button1" << int(Qt::Key_Space) << none << "Button1" << kSqrt42;
-    QTest::newRow("Enter in Edit1 presses nothing") << "Edit1" << int(Qt::Key_Return) << none << "Edit1" << "";
-    QTest::newRow("Enter in Edit2 presses nothing") << "Edit2" << int(Qt::Key_Return) << none << "Edit2" << "";
-    QTest::newRow("Enter in Memo1 inserts a line break") << "Memo1" << int(Qt::Key_Return) << none << "Memo1" << "\n";
-    QTest::newRow("Escape in Edit1 does nothing") << "Edit1" << int(Qt::Key_Escape) << none << "Edit1" << "";
-    QTest::newRow("Escape on Button1 does nothing") << "Button1" << int(Qt::Key_Escape) << none << "Button1" << "";
-    QTest::newRow("Escape in Memo1 does nothing") << "Memo1" << int(Qt::Key_Escape) << none << "Memo1" << "";
-    QTest::newRow("Right on Button1 to Memo1") << "Button1" << int(Qt::Key_Right) << none << "Memo1" << "";
-    QTest::newRow("Down on Button1 to Memo1") << "Button1" << int(Qt::Key_Down) << none << "Memo1" << "";
-    QTest::newRow("Left on Button1 to Edit2") << "Button1" << int(Qt::Key_Left) << none << "Edit2" << "";
-    QTest::newRow("Up on Button1 to Edit2") << "Button1" << int(Qt::Key_Up) << none << "Edit2" << "";
-    QTest::newRow("Left in Edit1 stays there") << "Edit1" << int(Qt::Key_Left) << none << "Edit1" << "";
-    QTest::newRow("Down in Memo1 stays there") << "Memo1" << int(Qt::Key_Down) << none << "Memo1" << "";
+    const auto row = [](const char* name, const char* from, Qt::Key key, int modifiers,
+                        const char* to, const QString& memo) {
+        QTest::newRow(name) << QString(from) << int(key) << modifiers << QString(to) << memo;
+    };
+    row("Tab from Edit1 to Edit2", "Edit1", Qt::Key_Tab, none, "Edit2", "");
+    row("Tab from Edit2 to Button1", "Edit2", Qt::Key_Tab, none, "Button1", "");
+    row("Tab from Button1 to Memo1", "Button1", Qt::Key_Tab, none, "Memo1", "");
+    row("Tab from Memo1 wraps to Edit1", "Memo1", Qt::Key_Tab, none, "Edit1", "");
+    row("Shift+Tab from Edit1 wraps to Memo1", "Edit1", Qt::Key_Backtab, shift, "Memo1", "");
+    row("Shift+Tab from Memo1 to Button1", "Memo1", Qt::Key_Backtab, shift, "Button1", "");
+    row("Shift+Tab from Button1 to Edit2", "Button1", Qt::Key_Backtab, shift, "Edit2", "");
+    row("Shift+Tab from Edit2 to Edit1", "Edit2", Qt::Key_Backtab, shift, "Edit1", "");
+    row("Enter on Button1 presses it", "Button1", Qt::Key_Return, none, "Button1", kSqrt42);
+    row("keypad Enter on Button1 presses it", "Button1", Qt::Key_Enter, none, "Button1", kSqrt42);
+    row("Space on Button1 presses it", "Button1", Qt::Key_Space, none, "Button1", kSqrt42);
+    row("Enter in Edit1 presses nothing", "Edit1", Qt::Key_Return, none, "Edit1", "");
+    row("Enter in Edit2 presses nothing", "Edit2", Qt::Key_Return, none, "Edit2", "");
+    row("Enter in Memo1 inserts a line break", "Memo1", Qt::Key_Return, none, "Memo1", "\n");
+    row("Escape in Edit1 does nothing", "Edit1", Qt::Key_Escape, none, "Edit1", "");
+    row("Escape on Button1 does nothing", "Button1", Qt::Key_Escape, none, "Button1", "");
+    row("Escape in Memo1 does nothing", "Memo1", Qt::Key_Escape, none, "Memo1", "");
+    row("Right on Button1 to Memo1", "Button1", Qt::Key_Right, none, "Memo1", "");
+    row("Down on Button1 to Memo1", "Button1", Qt::Key_Down, none, "Memo1", "");
+    row("Left on Button1 to Edit2", "Button1", Qt::Key_Left, none, "Edit2", "");
+    row("Up on Button1 to Edit2", "Button1", Qt::Key_Up, none, "Edit2", "");
+    row("Left in Edit1 stays there", "Edit1", Qt::Key_Left, none, "Edit1", "");
+    row("Down in Memo1 stays there", "Memo1", Qt::Key_Down, none, "Memo1", "");
 }
 
 void TstTForm1::keyboard()
@@ -306,7 +307,8 @@ void TstTForm1::firstLine()
 void TstTForm1::wrappedFirstLine()
 {
     auto* memo = Control<QPlainTextEdit>("Memo1");
-    const QString paragraph = QStringLiteral("alpha beta gamma delta epsilon zeta eta theta iota kappa");
+    const QString paragraph
+        = QStringLiteral("alpha beta gamma delta epsilon zeta eta theta iota kappa");
     memo->setPlainText(paragraph + "\nnext");
     Control<QLineEdit>("Edit1")->setText("1");
     Control<QLineEdit>("Edit2")->setText("1");
@@ -353,10 +355,12 @@ void TstTForm1::errorPath_data()
     QTest::addColumn<QString>("y");
     QTest::addColumn<bool>("byKey");
     QTest::addColumn<QString>("message");
-    QTest::newRow("invalid x by mouse") << "abc" << "5" << false << "'abc' is not a valid integer value.";
-    QTest::newRow("invalid x by keyboard") << "abc" << "5" << true << "'abc' is not a valid integer value.";
+    const QString abc = QStringLiteral("'abc' is not a valid integer value.");
+    QTest::newRow("invalid x by mouse") << "abc" << "5" << false << abc;
+    QTest::newRow("invalid x by keyboard") << "abc" << "5" << true << abc;
     QTest::newRow("empty x") << "" << "5" << false << "'' is not a valid integer value.";
-    QTest::newRow("valid x, invalid y") << "5" << " 12 " << false << "' 12 ' is not a valid integer value.";
+    QTest::newRow("valid x, invalid y") << "5" << " 12 " << false
+                                        << "' 12 ' is not a valid integer value.";
     QTest::newRow("both invalid: only x is examined") << "1.5" << "zzz" << false
                                                       << "'1.5' is not a valid integer value.";
     QTest::newRow("out of range x") << "2147483648" << "1" << true
@@ -467,7 +471,8 @@ void TstTForm1::labelsNameTheirBoxes()
         const char* box;
     };
     for (const Pair& pair : { Pair { "Label1", "Edit1" }, Pair { "Label2", "Edit2" } }) {
-        QAccessibleInterface* box = QAccessible::queryAccessibleInterface(Control<QWidget>(pair.box));
+        QAccessibleInterface* box
+            = QAccessible::queryAccessibleInterface(Control<QWidget>(pair.box));
         QVERIFY(box);
         const auto labels = box->relations(QAccessible::Label);
         QCOMPARE(labels.size(), 1);

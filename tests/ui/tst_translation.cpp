@@ -19,8 +19,10 @@ void TstTranslation::editingMenuSpeaksRussian_data()
     QTest::addColumn<QByteArray>("english");
     QTest::newRow("input box Undo") << QByteArray("QLineEdit") << QByteArray("&Undo");
     QTest::newRow("input box Paste") << QByteArray("QLineEdit") << QByteArray("&Paste");
-    QTest::newRow("output box Select All") << QByteArray("QWidgetTextControl") << QByteArray("Select All");
-    QTest::newRow("message box Show Details") << QByteArray("QMessageBox") << QByteArray("Show Details...");
+    QTest::newRow("output box Select All")
+        << QByteArray("QWidgetTextControl") << QByteArray("Select All");
+    QTest::newRow("message box Show Details")
+        << QByteArray("QMessageBox") << QByteArray("Show Details...");
 }
 
 void TstTranslation::editingMenuSpeaksRussian()
