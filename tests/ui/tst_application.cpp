@@ -9,12 +9,14 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTemporaryFile>
 #include <QTest>
 
 #include <clocale>
 #include <locale.h>
 #include <memory>
 #include <stdexcept>
+#include <unistd.h>
 
 #if defined(__i386__) || defined(__x86_64__)
 #include <fpu_control.h>
@@ -69,6 +71,7 @@ private slots:
     void errorDisplay_data();
     void errorDisplay();
     void notifyNetShowsEscapedError();
+    void lastResortReportAlsoOnStandardError();
     void longMessageStaysWhole();
     void separatorFollowsSettingsNotice_data();
     void separatorFollowsSettingsNotice();
@@ -261,6 +264,28 @@ void TstApplication::notifyNetShowsEscapedError()
     QVERIFY(handled);
     QCOMPARE(seen.count, 1);
     QCOMPARE(seen.text, QStringLiteral("'event' is not a valid integer value."));
+}
+
+void TstApplication::lastResortReportAlsoOnStandardError()
+{
+    QTemporaryFile captured;
+    QVERIFY(captured.open());
+    std::fflush(stderr);
+    const int saved = ::dup(STDERR_FILENO);
+    ::dup2(captured.handle(), STDERR_FILENO);
+    Failing failing;
+    failing.failure = [] { throw std::out_of_range("index 7"); };
+    const SeenBoxes seen = CloseBoxesDuring(Guarded(&failing, &Failing::Handler));
+    std::fflush(stderr);
+    ::dup2(saved, STDERR_FILENO);
+    ::close(saved);
+
+    QCOMPARE(seen.count, 1);
+    QVERIFY(captured.seek(0));
+    const QString written = QString::fromLocal8Bit(captured.readAll());
+    QCOMPARE(written, seen.text + "\n");
+    QVERIFY2(written.startsWith("Exception std::out_of_range in module "), qPrintable(written));
+    QVERIFY2(written.endsWith(".\nindex 7.\n"), qPrintable(written));
 }
 
 void TstApplication::longMessageStaysWhole()
