@@ -16,6 +16,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cxxabi.h>
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -86,21 +87,25 @@ QString ShortForm(const QString& text)
 // prints one line and exits with code 1.
 struct HeldMessage {
     QtMsgType type;
+    QByteArray category;
     QString text;
 };
 std::vector<HeldMessage> g_heldMessages;
 QtMessageHandler g_previousHandler = nullptr;
 
-void HoldStartupMessage(QtMsgType type, const QMessageLogContext&, const QString& text)
+void HoldStartupMessage(QtMsgType type, const QMessageLogContext& context, const QString& text)
 {
     if (type != QtFatalMsg) {
-        g_heldMessages.push_back({ type, text });
+        g_heldMessages.push_back({ type, QByteArray(context.category), text });
         return;
     }
+    // The platform plugin's own warning names the cause ("could not connect to display :5").
     QString reason = text.section(u'\n', 0, 0);
     for (const HeldMessage& held : g_heldMessages) {
-        if (held.type == QtWarningMsg || held.type == QtCriticalMsg)
+        if (held.type != QtDebugMsg && held.category.startsWith("qt.qpa")) {
             reason = held.text;
+            break;
+        }
     }
     PrintLine(QStringLiteral("%1: cannot open a display: %2\n")
                   .arg(ApplicationTitle(ExecutablePath()), reason));

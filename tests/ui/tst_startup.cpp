@@ -46,15 +46,17 @@ void TstStartup::withoutDisplay_data()
 {
     QTest::addColumn<QString>("variable");
     QTest::addColumn<QString>("value");
-    QTest::newRow("no display named") << QString() << QString();
-    QTest::newRow("display that does not answer") << "DISPLAY" << ":4711";
-    QTest::newRow("X11 asked for, no display named") << "QT_QPA_PLATFORM" << "xcb";
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("no display named") << QString() << QString() << "DISPLAY";
+    QTest::newRow("display that does not answer") << "DISPLAY" << ":4711" << "display :4711";
+    QTest::newRow("X11 asked for, no display named") << "QT_QPA_PLATFORM" << "xcb" << "display";
 }
 
 void TstStartup::withoutDisplay()
 {
     QFETCH(QString, variable);
     QFETCH(QString, value);
+    QFETCH(QString, cause);
     QProcessEnvironment environment = WithoutDisplay();
     if (!variable.isEmpty())
         environment.insert(variable, value);
@@ -69,6 +71,7 @@ void TstStartup::withoutDisplay()
     QVERIFY2(lines.size() == 1, qPrintable(error));
     QVERIFY2(lines.first().startsWith(QStringLiteral("formula: cannot open a display: ")),
              qPrintable(error));
+    QVERIFY2(lines.first().contains(cause), qPrintable(error));
 }
 
 void TstStartup::sessionEnd_data()
