@@ -336,9 +336,9 @@ void TstSoak::tenThousandClicks()
             QVERIFY2(m_closer.text == ConversionMessage(bad),
                      qPrintable(where + m_closer.text + " instead of " + ConversionMessage(bad)));
             QVERIFY2(m_closer.caption == Application->Title(), qPrintable(where + m_closer.caption));
-            // Offscreen the window is activated again through a queued event.
+            // Offscreen the window's activation after the box can still be a queued event.
             for (int wait = 0; wait < 200 && !form->isActiveWindow(); ++wait)
-                QTest::qWait(10);
+                QTest::qWait(wait == 0 ? 0 : 10);
             QVERIFY2(form->isActiveWindow(), qPrintable(where + "the window is not active after the error box"));
             const WindowState after = state();
             QVERIFY2(after == before,

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Builds the whole program, window and tests included, with AddressSanitizer and
+# UndefinedBehaviorSanitizer (LeakSanitizer with them) in build/asan-ui, and runs every test but
+# the exhaustive ones under them: the calculation's tests, the Qt Test suites, the soak and the
+# end-to-end test of the installed program. Exits non-zero when a test fails or any sanitizer
+# report appears, also one from a child process whose output a test keeps (the installed
+# program's logs of the end-to-end test). Prints how long the build and the tests took.
+#
+# Usage: tests/sanitizers/run.sh [ctest arguments, e.g. -R soak]
+# JOBS sets the parallel build and test jobs (default 2).
+
+set -euo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+source_dir=$(cd "$here/../.." && pwd)
+build=$source_dir/build/asan-ui
+jobs=${JOBS:-2}
+started=$SECONDS
+
+cd "$source_dir"
+cmake --preset asan -B "$build" -DFORMULA_BUILD_UI=ON >/dev/null
+cmake --build "$build" -j "$jobs"
+built=$SECONDS
+
+# A report ends the process at once with exit code 23, which no part of the program uses, so a
+# test that expects the program's own exit code 1 cannot mistake a report for it. The options go
+# through the environment, which ctest, xvfb-run, QProcess and the end-to-end script all pass on
+# to the programs they start.
+export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:exitcode=23:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1
+export LSAN_OPTIONS=suppressions=$here/lsan.supp:print_suppressions=0:exitcode=23
+export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:exitcode=23
+
+artifacts=$build/tests/e2e/artifacts
+rm -f "$artifacts"/*.log
+status=0
+ctest --test-dir "$build" -LE exhaustive -j "$jobs" --output-on-failure "$@" || status=$?
+tested=$SECONDS
+
+# Every test's whole output, and the logs of the programs the end-to-end test started.
+logs=("$build/Testing/Temporary/LastTest.log")
+shopt -s nullglob
+logs+=("$artifacts"/*.log)
+pattern='ERROR: (AddressSanitizer|LeakSanitizer)|runtime error:|SUMMARY: (AddressSanitizer|UndefinedBehaviorSanitizer)'
+if reports=$(grep -E -H -n "$pattern" "${logs[@]}"); then
+    echo "sanitizer reports:"
+    echo "$reports"
+    status=1
+else
+    echo "sanitizers: no report in ${#logs[@]} logs"
+fi
+
+echo "sanitizers: configure and build $((built - started)) s, tests $((tested - built)) s," \
+    "in all $((tested - started)) s (jobs $jobs)"
+exit "$status"
