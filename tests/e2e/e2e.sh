@@ -102,9 +102,12 @@ wait_for() { # seconds command...: true once the command succeeds
 no_error_box() { [[ -z $(error_boxes) ]]; }
 an_error_box() { [[ -n $(error_boxes) ]]; }
 focus_on_box() { [[ $(xdotool getwindowfocus 2>/dev/null) == "$box" ]]; }
-window_managed() {
-    xprop -id "$app_window" _NET_FRAME_EXTENTS | grep -q '= ' &&
-        xprop -root _NET_ACTIVE_WINDOW | grep -q 'window id'
+window_managed() { xprop -id "$app_window" _NET_FRAME_EXTENTS | grep -q '= '; }
+# Has the window manager make the window active. xdotool's first look at _NET_ACTIVE_WINDOW may
+# come before openbox has ever set it, which it reports on standard error; the focus tells.
+activate_window() {
+    xdotool windowactivate --sync "$app_window" 2>/dev/null
+    wait_for 3 focus_on_window || fail "the window manager did not activate the window"
 }
 focus_on_window() { [[ $(xdotool getwindowfocus 2>/dev/null) == "$app_window" ]]; }
 program_ended() { ! kill -0 "$app_pid" 2>/dev/null; }
@@ -261,7 +264,7 @@ wait_for 10 window_managed ||
     give_up "openbox did not take the window over"
 
 close_with_alt_f4() { # what
-    xdotool windowactivate --sync "$app_window"
+    activate_window
     xdotool key alt+F4
     if wait_for 10 program_ended; then
         wait "$app_pid"
@@ -274,7 +277,7 @@ close_with_alt_f4 C.UTF-8
 
 echo "-- the decimal separator under LC_ALL=de_DE.UTF-8"
 start_program de_DE.UTF-8 formula-de
-xdotool windowactivate --sync "$app_window"
+activate_window
 xdotool type 2
 xdotool key Tab
 xdotool type 3
