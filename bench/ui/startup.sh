@@ -4,9 +4,11 @@
 # programs and in alternating order, measures:
 #   - the time from exec to the mapping of the window, taken by map_timer, which waits for the
 #     MapNotify event on the root window (no polling, so the measurement costs the programs
-#     nothing while they start);
+#     nothing while they start), and the CPU time that the program's threads had used by then
+#     (/proc/PID/task/*/schedstat), which other load on the machine disturbs less;
 #   - RSS, PSS and USS (private clean + dirty) from /proc/PID/smaps_rollup, SETTLE seconds after
-#     the window was mapped; PSS depends on what else maps the same libraries, USS does not;
+#     the window was mapped; PSS and USS change with the other processes that map the same
+#     libraries at the time (other Qt programs), RSS does not;
 #   - over the next IDLE seconds of idling: CPU time (utime + stime of /proc/PID/stat, in clock
 #     ticks, and the nanoseconds that /proc/PID/task/*/schedstat count for all threads) and
 #     context switches (voluntary and involuntary, all threads, from /proc/PID/task/*/status).
@@ -81,7 +83,7 @@ declare -A results
 
 # One start of NAME; appends its figures to results unless COUNT is "warm-up".
 measure() { # name count
-    local name=$1 pid map rss pss uss ticks0 ticks1 ns0 vol0 invol0 ns1 vol1 invol1 threads
+    local name=$1 pid map start_ns rss pss uss ticks0 ticks1 ns0 vol0 invol0 ns1 vol1 invol1 threads
     coproc TIMER {
         exec env -u LANGUAGE -u QT_SCALE_FACTOR -u QT_FONT_DPI LC_ALL=C.UTF-8 LANG=C.UTF-8 \
             QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work/runtime" HOME="$work" \
@@ -95,6 +97,7 @@ measure() { # name count
         wait "$timer_pid" 2>/dev/null
         return
     fi
+    read -r start_ns _ < <(thread_sums "$pid")
     sleep "$settle"
     read -r rss pss uss < <(awk '/^Rss:/ { r = $2 } /^Pss:/ { p = $2 } /^Private_/ { u += $2 }
         END { print r, p, u }' "/proc/$pid/smaps_rollup")
@@ -109,9 +112,11 @@ measure() { # name count
     wait "$timer_pid" 2>/dev/null
     [[ $2 == warm-up ]] && return
 
-    local idle_ms=$(((ns1 - ns0) / 1000))
-    idle_ms=$(awk -v us="$idle_ms" 'BEGIN { printf "%.3f", us / 1000 }')
+    local start_ms idle_ms
+    start_ms=$(awk -v ns="$start_ns" 'BEGIN { printf "%.2f", ns / 1e6 }')
+    idle_ms=$(awk -v ns="$((ns1 - ns0))" 'BEGIN { printf "%.3f", ns / 1e6 }')
     results[$name.map]+=" $map"
+    results[$name.start_cpu]+=" $start_ms"
     results[$name.rss]+=" $rss"
     results[$name.pss]+=" $pss"
     results[$name.uss]+=" $uss"
@@ -120,8 +125,9 @@ measure() { # name count
     results[$name.voluntary]+=" $((vol1 - vol0))"
     results[$name.involuntary]+=" $((invol1 - invol0))"
     results[$name.threads]+=" $threads"
-    printf '  %-8s run %2s  map %7.2f ms  RSS %s  PSS %s  USS %s KiB  idle: %s ticks, %s ms, ' \
-        "$name" "$2" "$map" "$rss" "$pss" "$uss" "$((ticks1 - ticks0))" "$idle_ms"
+    printf '  %-8s run %2s  map %6.2f ms (CPU %6.2f ms)  RSS %s  PSS %s  USS %s KiB  ' \
+        "$name" "$2" "$map" "$start_ms" "$rss" "$pss" "$uss"
+    printf 'idle: %s ticks, %s ms, ' "$((ticks1 - ticks0))" "$idle_ms"
     printf '%s+%s switches, %s threads\n' "$((vol1 - vol0))" "$((invol1 - invol0))" "$threads"
 }
 
@@ -144,7 +150,7 @@ done
 
 echo
 printf '%-34s %12s %12s %8s\n' "median of $runs runs" formula bare ratio
-for row in "map:exec to window mapped (ms)" "rss:RSS (KiB)" "pss:PSS (KiB)" "uss:USS (KiB)" \
+for row in "map:exec to window mapped (ms)" "start_cpu:CPU used until mapped (ms)" "rss:RSS (KiB)" "pss:PSS (KiB)" "uss:USS (KiB)" \
     "ticks:idle CPU, utime+stime (ticks)" "cpu_ms:idle CPU, schedstat (ms)" \
     "voluntary:idle voluntary switches" "involuntary:idle involuntary switches" \
     "threads:threads"; do
