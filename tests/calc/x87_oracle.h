@@ -11,7 +11,9 @@
 
 #include "calc/extended.h"
 
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <cstdint>
 #include <fpu_control.h>
 #include <string>
@@ -40,6 +42,27 @@ inline long double Value(std::int64_t f)
     return std::sqrt(static_cast<long double>(static_cast<std::uint64_t>(f * f + f)));
 }
 
+// Returns e with 2^e <= z < 2^(e + 1), read from the exponent field of the 80-bit format.
+inline int BinaryExponent(long double z)
+{
+    unsigned char bytes[sizeof(long double)];
+    std::memcpy(bytes, &z, sizeof bytes);
+    return ((bytes[9] & 0x7F) << 8 | bytes[8]) - 16383;
+}
+
+// Returns 10^k for 0 <= k <= 18, each exact in the 80-bit format.
+inline long double PowerOfTen(int k)
+{
+    static const auto powers = [] {
+        std::array<long double, 19> p {};
+        p[0] = 1;
+        for (std::size_t i = 1; i < p.size(); ++i)
+            p[i] = p[i - 1] * 10;
+        return p;
+    }();
+    return powers[static_cast<std::size_t>(k)];
+}
+
 // Writes the result text of z, with "." as the separator, into out (room for 32 bytes) and
 // returns its length. Every rounding is the hardware's; the digits are handled as characters.
 inline std::size_t WriteText(long double z, char* out)
@@ -48,22 +71,22 @@ inline std::size_t WriteText(long double z, char* out)
         out[0] = '0';
         return 1;
     }
-    int binary = 0;
-    std::frexp(z, &binary); // z = m * 2^binary with m in [0.5, 1)
-    int before = (((binary - 1) * 19728) >> 16) + 1;
-    long double scale = 1;
-    for (int i = 0; i < 18 - before; ++i)
-        scale *= 10;
-    long double d = std::rint(z * scale);
+    int before = ((BinaryExponent(z) * 19728) >> 16) + 1;
+    long double d = std::rint(z * PowerOfTen(18 - before));
     if (d >= 1e18L) {
         d = std::rint(d / 10);
         ++before;
     }
     // The 18 digits of d, then the first 15 rounded by the 16th.
+    // Two halves of nine digits each, in 32-bit arithmetic.
     char digits[18];
-    auto n = static_cast<std::uint64_t>(d);
-    for (int i = 17; i >= 0; --i, n /= 10)
-        digits[i] = static_cast<char>('0' + n % 10);
+    const auto n = static_cast<std::uint64_t>(d);
+    auto high = static_cast<std::uint32_t>(n / 1000000000);
+    auto low = static_cast<std::uint32_t>(n % 1000000000);
+    for (int i = 8; i >= 0; --i, high /= 10, low /= 10) {
+        digits[i] = static_cast<char>('0' + high % 10);
+        digits[9 + i] = static_cast<char>('0' + low % 10);
+    }
     int length = 15;
     if (digits[15] >= '5') {
         int i = 14;
