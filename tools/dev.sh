@@ -57,7 +57,7 @@ case "${1:-}" in
     install_packages
     build_release
     cd "$here"
-    ctest --preset release -j "$(nproc)"
+    ctest --preset release -j 4
     ;;
   *)
     echo "usage: $0 start|test" >&2
