@@ -62,6 +62,10 @@ def main():
         env = dict(ws.env, QT_QPA_PLATFORM="wayland", WAYLAND_DISPLAY=socket,
                    WAYLAND_DEBUG="client", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
         env.pop("DISPLAY", None)
+        # Under the sanitizers: full stacks, so that leaks inside the Wayland and EGL libraries
+        # that Qt loads (and unloads before the leak check) can be told apart from ours.
+        if "ASAN_OPTIONS" in env:
+            env["ASAN_OPTIONS"] += ":fast_unwind_on_malloc=0"
         log = os.path.join(ws.dir, "wayland-client.log")
         program = ws.spawn([binary], env=env, stdout=subprocess.DEVNULL,
                            stderr=open(log, "w"))
