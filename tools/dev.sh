@@ -13,6 +13,7 @@ packages=(
   fonts-dejavu-core fonts-liberation
   xvfb xauth xdotool xclip x11-utils imagemagick openbox
   desktop-file-utils appstream
+  python3 python3-pyatspi at-spi2-core dbus weston qt6-wayland
 )
 
 as_root() {
