@@ -248,10 +248,14 @@ class Program:
         # Found by _NET_WM_NAME: the legacy WM_NAME is in the C library's character set, which is
         # not UTF-8 when the locale is missing.
         self.window = None
-        windows = wait_until(20, lambda: self.process.poll() is None and [
+        windows = wait_until(30, lambda: self.process.poll() is None and [
             w for w in self.windows() if workspace.window_name(w) == CAPTION])
         if not windows:
-            raise RuntimeError("no window %r appeared" % CAPTION)
+            state = ("running, windows %s" % [(w, workspace.window_name(w)) for w in
+                                              self.windows()]
+                     if self.process.poll() is None else "exit code %s" % self.process.poll())
+            raise RuntimeError("no window %r appeared within 30 s (%s; output %r)"
+                               % (CAPTION, state, self.output()[-500:]))
         self.window = windows[0]
         workspace.xdotool("windowfocus", "--sync", self.window)
 

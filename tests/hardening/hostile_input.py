@@ -118,6 +118,8 @@ def check_hostile_texts(ws, binary, results):
         if window is None:
             continue
         results.expect("%s: box caption" % name, TITLE, ws.window_name(window))
+        results.expect("%s: box caption, legacy property" % name, TITLE,
+                       ws.xdotool("getwindowname", window))
         box = accessible_box(ws, program.pid)
         if results.check("%s: the box is readable" % name, box is not None):
             results.expect("%s: box text" % name, [conversion_error(text)], box["labels"])
