@@ -130,9 +130,28 @@ def check_hostile_texts(ws, binary, results):
         results.expect("%s: Edit2 unchanged" % name, b"3", program.read_box(EDIT2))
         results.expect("%s: Memo1 unchanged" % name, RESULT_2_3.encode(),
                        program.read_box(MEMO1))
+    check_nul_inside(ws, program, results)
     check_long_text_shown_whole(ws, program, results)
     code = program.close()
     results.expect("accessible program: exit code after SIGTERM", 0, code)
+
+
+def check_nul_inside(ws, program, results):
+    """A NUL byte inside the pasted text stays in Edit1 and is rejected like any control
+    character. (Qt's clipboard drops a NUL at the very end, the X convention for C strings, so
+    only an inner one reaches the box.) D-Bus strings end at a NUL, so the accessibility bus
+    shows the message only up to it."""
+    name = "a NUL between digits"
+    paste_into_edit1(ws, program, b"1\x002", "UTF8_STRING")
+    window, _ = click_and_read_box(ws, program, results, name)
+    if window is None:
+        return
+    results.expect("%s: box caption" % name, TITLE, ws.window_name(window))
+    box = accessible_box(ws, program.pid)
+    results.expect("%s: box text up to the NUL" % name, ["'1"], box and box["labels"])
+    close_box(ws, program, results, name)
+    results.expect("%s: Edit1 keeps the text" % name, b"1\x002", program.read_box(EDIT1))
+    results.expect("%s: Memo1 unchanged" % name, RESULT_2_3.encode(), program.read_box(MEMO1))
 
 
 def check_long_text_shown_whole(ws, program, results):
