@@ -7,6 +7,7 @@
 #include "ui/application.h"
 #include "ui/first_line.h"
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <QScreen>
 
@@ -23,6 +24,8 @@ constexpr QPoint kDesignPosition { 228, 198 };
 constexpr int kDesignDensity = 96;
 constexpr int kDesignFontHeight = 11;
 constexpr int kDesignTextHeight = 13;
+// Texts longer than this keep the input boxes' caret from blinking.
+constexpr qsizetype kSteadyCaretLength = 10000;
 // An input box is as high as its font's character cell and its borders, 8 pixels in all.
 constexpr int kEditBorders = 8;
 
@@ -54,6 +57,7 @@ TForm1::TForm1(QWidget* parent)
     move(kDesignPosition);
     AdaptLayoutToScreen();
     connect(ui->Button1, &QPushButton::clicked, this, Guarded(this, &TForm1::Button1Click));
+    KeepCaretSteadyForLongTexts();
     FormCreate();
 }
 
@@ -67,6 +71,21 @@ void TForm1::Button1Click()
     Y = calc::ParseInputInteger(ui->Edit2->text().toStdString());
     const std::string result = calc::FormatResultText(calc::FormulaValue(X, Y));
     ReplaceFirstLine(ui->Memo1, QString::fromStdString(result));
+}
+
+void TForm1::KeepCaretSteadyForLongTexts()
+{
+    // An input box lays out and draws its whole line on every repaint, so a blinking caret in a
+    // box that holds a pasted megabyte would keep the program busy: the caret stands still while
+    // either box holds a long text.
+    const int flashTime = QApplication::cursorFlashTime();
+    const auto fitCaret = [this, flashTime] {
+        const bool longText = ui->Edit1->text().size() > kSteadyCaretLength
+            || ui->Edit2->text().size() > kSteadyCaretLength;
+        QApplication::setCursorFlashTime(longText ? 0 : flashTime);
+    };
+    connect(ui->Edit1, &QLineEdit::textChanged, this, fitCaret);
+    connect(ui->Edit2, &QLineEdit::textChanged, this, fitCaret);
 }
 
 void TForm1::AdaptLayoutToScreen()

@@ -25,6 +25,7 @@ public:
     void Button1Click();
 
 private:
+    void KeepCaretSteadyForLongTexts();
     void AdaptLayoutToScreen();
     void FitScrollRange();
 

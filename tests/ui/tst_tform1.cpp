@@ -53,6 +53,8 @@ private slots:
     void scrollBars();
     void labelsNameTheirBoxes();
     void contextMenuOfABox();
+    void caretStandsStillForLongTexts_data();
+    void caretStandsStillForLongTexts();
 
 private:
     template <typename T>
@@ -506,6 +508,26 @@ void TstTForm1::contextMenuOfABox()
     menu->close();
     QTRY_COMPARE(FocusedName(), QStringLiteral("Edit2"));
     QCOMPARE(edit2->text(), QStringLiteral("12"));
+}
+
+void TstTForm1::caretStandsStillForLongTexts_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::newRow("a pasted megabyte in Edit1") << "Edit1";
+    QTest::newRow("a pasted megabyte in Edit2") << "Edit2";
+}
+
+void TstTForm1::caretStandsStillForLongTexts()
+{
+    QFETCH(QString, box);
+    const int flashTime = QApplication::cursorFlashTime();
+    QVERIFY(flashTime > 0);
+    auto* edit = Control<QLineEdit>(box.toLatin1().constData());
+    edit->setText(QString(1 << 20, u'7'));
+    QCOMPARE(QApplication::cursorFlashTime(), 0);
+    QCOMPARE(edit->text().size(), 1 << 20);
+    edit->setText(QStringLiteral("12"));
+    QCOMPARE(QApplication::cursorFlashTime(), flashTime);
 }
 
 int main(int argc, char* argv[])
