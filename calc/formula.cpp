@@ -1,9 +1,7 @@
 #include "formula.h"
 
-#include <algorithm>
 #include <array>
 #include <cassert>
-#include <clocale>
 #include <langinfo.h>
 #include <locale.h>
 
