@@ -1,9 +1,9 @@
 #include "formula.h"
 
+#include "decimal_symbol.h"
+
 #include <array>
 #include <cassert>
-#include <langinfo.h>
-#include <locale.h>
 
 namespace calc {
 namespace {
@@ -165,16 +165,8 @@ std::string FormatResultText(const Extended& z)
 
 void ReadDecimalSeparator()
 {
-    std::string separator = ".";
-    // A locale object of its own reads LC_ALL, LC_NUMERIC and LANG afresh and leaves the
-    // process's global locale, on which Qt and the C library rely, untouched.
-    if (locale_t numeric = newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(nullptr))) {
-        const char* symbol = nl_langinfo_l(RADIXCHAR, numeric);
-        if (symbol != nullptr && IsSingleCodePoint(symbol))
-            separator = symbol;
-        freelocale(numeric);
-    }
-    g_decimalSeparator = std::move(separator);
+    std::string symbol = SystemDecimalSymbol();
+    g_decimalSeparator = IsSingleCodePoint(symbol.c_str()) ? std::move(symbol) : std::string(".");
 }
 
 const std::string& DecimalSeparator()

@@ -23,10 +23,11 @@ Extended FormulaValue(std::int32_t x, std::int32_t y);
 // (each step rounded as the format rounds), then cut to 15 digits by the 16th.
 std::string FormatResultText(const Extended& z);
 
-// Reads the decimal symbol of the user's numeric locale as the environment names it now
-// (LC_ALL, LC_NUMERIC, LANG) into the process-wide decimal separator, without touching the
-// process's global locale. A symbol of exactly one character (one code point, kept as its
-// UTF-8 bytes) is taken as it is; anything else, and any failure, gives ".".
+// Reads the decimal symbol of the user's regional settings as the system reports it now (on
+// POSIX the numeric locale the environment names: LC_ALL, LC_NUMERIC, LANG; on Windows the
+// thread's locale) into the process-wide decimal separator, without touching the process's
+// global locale. A symbol of exactly one character (one code point, kept as its UTF-8 bytes) is
+// taken as it is; anything else, and any failure, gives ".".
 void ReadDecimalSeparator();
 
 // Returns the current decimal separator, "." until ReadDecimalSeparator finds another.

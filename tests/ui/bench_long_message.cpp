@@ -3,8 +3,8 @@
 // pasted text and to give up the focus when the button is pressed with the mouse. As a baseline
 // the same measurement for a box that lays out its whole text in the label.
 
-#include "ui/Unit1.h"
-#include "ui/application.h"
+#include "ui/qt/Unit1.h"
+#include "ui/qt/application.h"
 
 #include <QAbstractButton>
 #include <QElapsedTimer>

@@ -2,8 +2,8 @@
 
 #include "calc/errors.h"
 #include "calc/formula.h"
-#include "ui/Unit1.h"
-#include "ui/application.h"
+#include "ui/qt/Unit1.h"
+#include "ui/qt/application.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>

@@ -1,8 +1,8 @@
 #include "design_layout.h"
 
-#include "ui/Unit1.h"
-#include "ui/application.h"
-#include "ui/picture_box.h"
+#include "ui/qt/Unit1.h"
+#include "ui/qt/application.h"
+#include "ui/qt/picture_box.h"
 
 #include <QLabel>
 #include <QLineEdit>

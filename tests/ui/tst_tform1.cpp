@@ -1,9 +1,9 @@
 #include "box_watch.h"
 #include "design_layout.h"
 
-#include "ui/Unit1.h"
-#include "ui/application.h"
-#include "ui/picture_box.h"
+#include "ui/qt/Unit1.h"
+#include "ui/qt/application.h"
+#include "ui/qt/picture_box.h"
 
 #include <QAccessible>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "ui/first_line.h"
+#include "ui/qt/first_line.h"
 
 #include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>

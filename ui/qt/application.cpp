@@ -1,6 +1,7 @@
-#include "ui/application.h"
+#include "ui/qt/application.h"
 
 #include "calc/formula.h"
+#include "ui/frame/frame_rules.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -31,13 +32,21 @@ TApplication* Application = nullptr;
 
 namespace {
 
-constexpr qsizetype kMaxTitleLength = 255;
-
 // A plain-text label lays out about 5 s per megabyte and freezes the program meanwhile, so a
 // longer text is shown as its beginning and end, and whole in the box's details.
 constexpr qsizetype kWholeTextLimit = 1000;
 constexpr qsizetype kShortHead = 700;
 constexpr qsizetype kShortTail = 120;
+
+std::u16string_view Utf16(const QString& text)
+{
+    return { reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size()) };
+}
+
+QString FromUtf16(std::u16string_view text)
+{
+    return QString::fromUtf16(text.data(), qsizetype(text.size()));
+}
 
 QString ExecutablePath()
 {
@@ -151,39 +160,24 @@ void NoteSessionEnd(int)
 
 QString ApplicationTitle(const QString& executablePath)
 {
-    QString name = executablePath.mid(executablePath.lastIndexOf(u'/') + 1);
-    if (const qsizetype stop = name.indexOf(u'.'); stop >= 0)
-        name.truncate(stop);
-    if (name.isEmpty())
-        return name;
-    const qsizetype firstLength = name.size() > 1 && name.at(0).isHighSurrogate() ? 2 : 1;
-    QString title = name.left(firstLength) + QLocale::system().toLower(name.mid(firstLength));
-    if (title.size() > kMaxTitleLength) {
-        title.truncate(kMaxTitleLength);
-        if (title.back().isHighSurrogate())
-            title.chop(1);
-    }
-    return title;
+    const auto lowerCase = [](std::u16string_view text) {
+        const QString lowered = QLocale::system().toLower(
+            QString::fromUtf16(text.data(), qsizetype(text.size())));
+        return std::u16string(Utf16(lowered));
+    };
+    return FromUtf16(frame::ApplicationTitle(Utf16(executablePath), u'/', lowerCase));
 }
 
 QString WithFullStop(const QString& message)
 {
-    if (!message.isEmpty() && message.back().unicode() > u'.')
-        return message + u'.';
-    return message;
+    return FromUtf16(frame::WithFullStop(Utf16(message)));
 }
 
 QString LastResortText(const QString& className, const QString& moduleName, const void* address,
     const QString& message)
 {
-    const QString where = QStringLiteral("%1")
-                              .arg(quintptr(address), int(sizeof(void*) * 2), 16, QChar(u'0'))
-                              .toUpper();
-    const QString stop
-        = !message.isEmpty() && !message.endsWith(u'.') ? QStringLiteral(".") : QString();
-    // One pass over the format: a "%1" inside the message stays as it is.
-    return QStringLiteral("Exception %1 in module %2 at %3.\n%4%5\n")
-        .arg(className, moduleName, where, message, stop);
+    return FromUtf16(frame::LastResortText(Utf16(className), Utf16(moduleName),
+        reinterpret_cast<std::uintptr_t>(address), Utf16(message), u"\n"));
 }
 
 void SetFloatingPointControl()

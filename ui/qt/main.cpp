@@ -1,6 +1,6 @@
 #include "calc/formula.h"
-#include "ui/Unit1.h"
-#include "ui/application.h"
+#include "ui/qt/Unit1.h"
+#include "ui/qt/application.h"
 
 #include <exception>
 #include <memory>

@@ -1,11 +1,11 @@
-#include "ui/Unit1.h"
+#include "ui/qt/Unit1.h"
 
 #include "ui_Unit1.h"
 
 #include "calc/formula.h"
 #include "calc/integer_input.h"
-#include "ui/application.h"
-#include "ui/first_line.h"
+#include "ui/qt/application.h"
+#include "ui/qt/first_line.h"
 
 #include <QApplication>
 #include <QFontMetrics>

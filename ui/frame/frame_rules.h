@@ -1,0 +1,41 @@
+#pragma once
+
+// The application frame's rules that do not depend on the window system: the application title
+// derived from the executable's path, the full stop the error display appends, and the text of
+// the last-resort report. Texts are UTF-16, the string form of both window systems' toolkits.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace frame {
+
+// The title holds at most this many UTF-16 code units.
+inline constexpr std::size_t kMaxTitleLength = 255;
+
+// Lower-cases a text by the user's locale; each window system supplies its own.
+using LowerCaseFunction = std::function<std::u16string(std::u16string_view)>;
+
+// Returns the application title for an executable path: what follows the last `separator`, cut
+// before its first full stop, every character after the first lower-cased by `lowerCase`, then
+// cut to kMaxTitleLength code units without splitting a surrogate pair. The first character,
+// a surrogate pair counting as one, keeps its case.
+std::u16string ApplicationTitle(
+    std::u16string_view executablePath, char16_t separator, const LowerCaseFunction& lowerCase);
+
+// Returns the text the error display shows for an error message: the message with a full stop
+// appended when it is not empty and the code of its last code unit is above 46, the full stop's.
+// A message ending in a control character, a blank or one of "!\"#$%&'()*+,-." stays as it is.
+std::u16string WithFullStop(std::u16string_view message);
+
+// Returns the last-resort report: "Exception <class> in module <module> at <address>.", a line
+// break, the message, a full stop unless the message is empty or already ends in one, and a
+// final line break. The address is written in upper-case hexadecimal, two digits per byte of a
+// pointer. `lineBreak` is the platform's ("\r\n" on Windows, "\n" elsewhere). Nothing in the
+// fields is interpreted: a "%s" in the message stands as it is.
+std::u16string LastResortText(std::u16string_view className, std::u16string_view moduleName,
+    std::uintptr_t address, std::u16string_view message, std::u16string_view lineBreak);
+
+} // namespace frame
