@@ -1,14 +1,17 @@
 #include "formula.h"
 
 #include "decimal_symbol.h"
+#include "wide_int.h"
 
 #include <array>
+#include <bit>
 #include <cassert>
+#include <cstring>
 
 namespace calc {
 namespace {
 
-// 10^0 .. 10^18, as integers and as extended values; each is exact (10^18 < 2^60).
+// 10^0 .. 10^18; each is exact (10^18 < 2^60).
 constexpr std::array<std::uint64_t, 19> kPowersOfTen = [] {
     std::array<std::uint64_t, 19> powers {};
     std::uint64_t p = 1;
@@ -18,13 +21,6 @@ constexpr std::array<std::uint64_t, 19> kPowersOfTen = [] {
     }
     return powers;
 }();
-constexpr std::array<Extended, 19> kExtendedPowersOfTen = [] {
-    std::array<Extended, 19> powers {};
-    for (std::size_t i = 0; i < powers.size(); ++i)
-        powers[i] = Extended::FromUnsigned(kPowersOfTen[i]);
-    return powers;
-}();
-
 constexpr int kIntermediateDigits = 18;
 constexpr int kSignificantDigits = 15;
 
@@ -32,30 +28,33 @@ constexpr int kSignificantDigits = 15;
 // notice) and read by every result text.
 std::string g_decimalSeparator = ".";
 
-// "00" to "99": the decimal digits are written two at a time.
-constexpr std::array<char, 200> kDigitPairs = [] {
-    std::array<char, 200> pairs {};
-    for (int i = 0; i < 100; ++i) {
-        pairs[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
-        pairs[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
-    }
-    return pairs;
-}();
-
-// Writes the `count` decimal digits of n (with leading zeros) so that they end before `end`;
-// returns where they begin. Requires n < 10^count.
-char* WriteDigits(char* end, std::uint64_t n, int count)
+// Returns the eight decimal digits of v < 10^8, leading zeros included, as ASCII characters in
+// the bytes of a word, the first digit in the lowest byte. The lanes of one multiplication each
+// divide their own part, and no lane's product reaches the next lane:
+// - two 32-bit lanes below 10^4 split by 100: floor(a * 10486 / 2^20) = floor(a / 100) for
+//   every a < 10^4, and a * 10486 < 2^27;
+// - four 16-bit lanes below 100 split by 10: floor(a * 103 / 2^10) = floor(a / 10) for every
+//   a < 100, and a * 103 < 2^14.
+[[gnu::always_inline]] inline std::uint64_t EightDigits(std::uint32_t v)
 {
-    for (; count >= 2; count -= 2) {
-        end -= 2;
-        const auto pair = static_cast<std::size_t>(2 * (n % 100));
-        end[0] = kDigitPairs[pair];
-        end[1] = kDigitPairs[pair + 1];
-        n /= 100;
+    const std::uint32_t high = v / 10000;
+    std::uint64_t x = high | std::uint64_t { v - high * 10000 } << 32;
+    const std::uint64_t hundreds = ((x * 10486) >> 20) & 0x0000007F0000007F;
+    x = hundreds | (x - hundreds * 100) << 16;
+    const std::uint64_t tens = ((x * 103) >> 10) & 0x000F000F000F000F;
+    x = tens | (x - tens * 10) << 8;
+    return x + 0x3030303030303030;
+}
+
+// Stores the 16 bytes of v at out, the lowest byte first.
+[[gnu::always_inline]] inline void StoreBytes(char* out, uint128 v)
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(out, &v, 16);
+    } else {
+        for (int i = 0; i < 16; ++i, v >>= 8)
+            out[i] = static_cast<char>(static_cast<unsigned char>(v));
     }
-    if (count == 1)
-        *--end = static_cast<char>('0' + n);
-    return end;
 }
 
 // Returns true when s is exactly one well-formed UTF-8 encoded code point.
@@ -94,6 +93,23 @@ bool IsSingleCodePoint(const char* s)
     return p[length] == 0;
 }
 
+// Returns a whole number within 1.01 of Z * 2^s for Z = sqrt(m^2 + m), 2^10 <= m < 2^31 and
+// s = 64 - bitlength(m), from one double division and no root.
+//
+// With G = m + 1/2, Z = sqrt(G^2 - 1/4), so G - Z = 1 / (4 (G + Z)), whose series is
+// 1/(8G) + 1/(128 G^3) + 1/(1024 G^5) + ..., and Z * 2^s = G * 2^s - c: G * 2^s is the whole
+// number m * 2^s + 2^(s - 1), and c = 2^(s - 3) / G * (1 + 1/(16 G^2) + 1/(128 G^4) + ...) is at
+// most 2^(62 - 2 bitlength(m)) <= 2^40. The two terms kept leave out less than
+// c / (127 G^4) <= 2^-6, and the five roundings of the double operations less than
+// 5 * 2^-53 * c <= 2^-10, so c is known to within 0.02 and its whole part to within 1.02.
+std::uint64_t ScaledRootEstimate(std::uint64_t m, int s)
+{
+    const double w = 1.0 / (static_cast<double>(static_cast<std::int64_t>(m)) + 0.5);
+    const double scale = std::bit_cast<double>(static_cast<std::uint64_t>(1023 + s - 3) << 52); // 2^(s - 3)
+    const double c = w * scale * (1.0 + w * w * 0.0625);
+    return (m << s) + (std::uint64_t { 1 } << (s - 1)) - static_cast<std::uint64_t>(static_cast<std::int64_t>(c));
+}
+
 } // namespace
 
 std::int32_t Product(std::int32_t x, std::int32_t y)
@@ -108,59 +124,114 @@ Extended FormulaValue(std::int32_t x, std::int32_t y)
     const std::int64_t f = Product(x, y);
     // F * (F + 1) is never negative and at most 2^62 - 2^31, so it is exact in 64 bits.
     const auto n = static_cast<std::uint64_t>(f * f + f);
-    return SqrtExtended(n);
+    // m = floor(Z): F itself for F >= 0, -F - 1 below, and N = m * (m + 1).
+    const auto m = static_cast<std::uint64_t>(f >= 0 ? f : -f - 1);
+    if (m < 1024)
+        return SqrtExtended(n);
+    // Z lies in [m, m + 1/2), so with s = 64 - bitlength(m) the significand is the whole number
+    // nearest to Z * 2^s = sqrt(N * 4^s).
+    const int s = std::countl_zero(m);
+    return Extended::FromParts(false, 63 - s, NearestRootNear(uint128 { n } << (2 * s), ScaledRootEstimate(m, s)));
 }
 
-std::string FormatResultText(const Extended& z)
+std::size_t FormatResultTextTo(char* buffer, const Extended& z)
 {
-    if (z.IsZero())
-        return "0";
+    if (z.IsZero()) {
+        buffer[0] = '0';
+        return 1;
+    }
     assert(!z.IsNegative() && z.Exponent() >= 0 && z.Exponent() <= 30);
 
     // E = floor(e * 19728 / 2^16) + 1 digits before the separator; 19728 / 2^16 lies just below
     // log10(2), so E is exact or one too small.
     int digitsBefore = ((z.Exponent() * 19728) >> 16) + 1;
-    const Extended scaled = MultiplyExtended(z, kExtendedPowersOfTen[kIntermediateDigits - digitsBefore]);
-    std::uint64_t d = RoundToWhole(scaled);
-    if (d >= kPowersOfTen[kIntermediateDigits]) {
-        d = RoundToWhole(DivideExtended(Extended::FromUnsigned(d), kExtendedPowersOfTen[1]));
-        ++digitsBefore;
-    }
+
+    // z * 10^(18 - E) = p * 2^(e - 63) exactly, with p = significand * 10^(18 - E) of 90 to 121
+    // bits (significand >= 2^63, 10^(18 - E) >= 10^8), so its high word is 2^25 to 2^57.
+    // Step 2 rounds it to its top 64 bits q: plus one when the `drop` bits below them are above
+    // half, or exactly half and q is odd, that is when dropped + half - 1 + (q & 1) reaches
+    // 2^drop. Every rounding here is arithmetic rather than a branch, as its outcome is as good
+    // as random.
+    const uint128 p = uint128 { z.Significand() } * kPowersOfTen[static_cast<std::size_t>(kIntermediateDigits - digitsBefore)];
+    const auto pHigh = static_cast<std::uint64_t>(p >> 64);
+    const auto pLow = static_cast<std::uint64_t>(p);
+    const int lead = std::countl_zero(pHigh); // 7 to 38
+    const int drop = 64 - lead;               // 26 to 57
+    const std::uint64_t q = pHigh << lead | pLow >> drop;
+    const std::uint64_t dropped = pLow & ((std::uint64_t { 1 } << drop) - 1);
+    const std::uint64_t up = (dropped + (std::uint64_t { 1 } << (drop - 1)) - 1 + (q & 1)) >> drop;
+    // Step 2's value is (q + up) * 2^-fraction, below 2 * 10^18 < 2^61, so at least 3 of its 64
+    // bits lie after the point. Step 3 rounds it to a whole number the same way, on the sum of
+    // the fraction bits of q and up; that sum may reach 2^fraction (q + up = 2^64 included), which
+    // then carries into the whole part with nothing left to round.
+    const int fraction = 63 - z.Exponent() - drop; // 3 to 37
+    const std::uint64_t whole = q >> fraction;
+    const std::uint64_t rest = (q & ((std::uint64_t { 1 } << fraction) - 1)) + up;
+    std::uint64_t d = whole + ((rest + (std::uint64_t { 1 } << (fraction - 1)) - 1 + (whole & 1)) >> fraction);
+
+    // D >= 10^18: the estimate was one too small, and D becomes D / 10 rounded to a 64-bit
+    // significand, then to a whole number. D / 10 < 2^58 keeps at least 6 bits after the point,
+    // on which a tenth r / 10 (r = D mod 10) rounds to below 1/2 for r <= 4, stays exactly 1/2 for
+    // r = 5 and stays above 1/2 for r >= 6: so the two roundings are D / 10 rounded to nearest,
+    // ties to even, in integers: up when r + 4 + (D / 10 odd) reaches 10. Selected by a mask, not
+    // a branch, as either case is common.
+    const bool tooSmall = d >= kPowersOfTen[kIntermediateDigits];
+    const std::uint64_t tenth = d / 10;
+    const std::uint64_t lastDigit = d - tenth * 10;
+    const std::uint64_t shortened = tenth + (lastDigit + 4 + (tenth & 1)) / 10;
+    const std::uint64_t select = 0 - static_cast<std::uint64_t>(tooSmall);
+    d = (shortened & select) | (d & ~select);
+    digitsBefore += tooSmall;
     assert(d >= kPowersOfTen[kIntermediateDigits - 1] && d < kPowersOfTen[kIntermediateDigits]);
 
     // Cut the 18 digits to 15 by the 16th alone; the 17th and 18th count only through the
-    // roundings above.
-    constexpr int kDropped = kIntermediateDigits - kSignificantDigits;
-    std::uint64_t digits = d / kPowersOfTen[kDropped];
-    if ((d / kPowersOfTen[kDropped - 1]) % 10 >= 5)
-        ++digits;
-    int count = kSignificantDigits;
-    if (digits == kPowersOfTen[kSignificantDigits]) {
-        digits = 1;
-        count = 1;
-        ++digitsBefore;
-    }
-    while (count > 1 && digits % 10 == 0) {
-        digits /= 10;
-        --count;
-    }
+    // roundings above. A carry to 10^15 (z just below a power of ten; never for a value of the
+    // formula, whose fraction stays below 0.5) leaves the digit string "1" one place higher,
+    // written here as 10^14, whose zeros are then dropped.
+    const std::uint64_t sixteen = d / 100;
+    std::uint64_t digits = sixteen / 10;
+    digits += sixteen - digits * 10 >= 5;
+    const bool carried = digits == kPowersOfTen[kSignificantDigits];
+    digits = carried ? kPowersOfTen[kSignificantDigits - 1] : digits;
+    digitsBefore += carried;
+    assert(digitsBefore <= 10);
 
-    // The digits, with the separator before the first digit after the point, written from the
-    // right into a buffer that holds 15 digits and a separator of up to four bytes.
-    char buffer[kSignificantDigits + 4];
-    char* const bufferEnd = buffer + sizeof buffer;
-    char* p = bufferEnd;
-    const int fractionDigits = count > digitsBefore ? count - digitsBefore : 0;
-    p = WriteDigits(p, digits % kPowersOfTen[fractionDigits], fractionDigits);
-    if (fractionDigits > 0) {
-        p -= g_decimalSeparator.size();
-        g_decimalSeparator.copy(p, g_decimalSeparator.size());
+    // The 15 digits as characters in the bytes of a 128-bit word, the first in the lowest byte
+    // and a zero byte on top: two halves of eight digits, the first with a leading '0' shifted out.
+    const auto high = static_cast<std::uint32_t>(digits / 100000000);
+    const auto low = static_cast<std::uint32_t>(digits - std::uint64_t { high } * 100000000);
+    const uint128 string = (uint128 { EightDigits(low) } << 64 | EightDigits(high)) >> 8;
+    // The number of digits up to the last that is not '0', from the highest nonzero byte of the
+    // digits less '0' (the first digit is never '0').
+    constexpr uint128 kZeros = uint128 { 0x30303030303030 } << 64 | 0x3030303030303030;
+    const int count = (BitLength(string ^ kZeros) + 7) / 8;
+
+    // The first E digits, zeros included, stand before the separator; the rest, if any, follows
+    // it. With a one-byte separator the text is put together in the word, else in memory.
+    const std::size_t separator = g_decimalSeparator.size();
+    if (count <= digitsBefore) {
+        StoreBytes(buffer, string);
+        return static_cast<std::size_t>(digitsBefore);
     }
-    p = WriteDigits(p, digits / kPowersOfTen[fractionDigits], count - fractionDigits);
-    std::string text(p, static_cast<std::size_t>(bufferEnd - p));
-    if (count < digitsBefore)
-        text.append(static_cast<std::size_t>(digitsBefore - count), '0');
-    return text;
+    const int at = 8 * digitsBefore;
+    if (separator == 1) {
+        const uint128 before = string & ((uint128 { 1 } << at) - 1);
+        const uint128 mark = uint128 { static_cast<unsigned char>(g_decimalSeparator[0]) } << at;
+        StoreBytes(buffer, before | mark | (string >> at) << (at + 8));
+        return static_cast<std::size_t>(count + 1);
+    }
+    char all[32] {};
+    StoreBytes(all, string);
+    std::memcpy(buffer, all, 16);
+    std::memcpy(buffer + digitsBefore, g_decimalSeparator.data(), separator);
+    std::memcpy(buffer + digitsBefore + separator, all + digitsBefore, 16);
+    return static_cast<std::size_t>(count) + separator;
+}
+
+std::string FormatResultText(const Extended& z)
+{
+    char buffer[kResultTextBufferSize];
+    return std::string(buffer, FormatResultTextTo(buffer, z));
 }
 
 void ReadDecimalSeparator()
