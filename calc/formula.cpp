@@ -173,24 +173,29 @@ std::size_t FormatResultTextTo(char* buffer, const Extended& z)
     // significand, then to a whole number. D / 10 < 2^58 keeps at least 6 bits after the point,
     // on which a tenth r / 10 (r = D mod 10) rounds to below 1/2 for r <= 4, stays exactly 1/2 for
     // r = 5 and stays above 1/2 for r >= 6: so the two roundings are D / 10 rounded to nearest,
-    // ties to even, in integers: up when r + 4 + (D / 10 odd) reaches 10. Selected by a mask, not
-    // a branch, as either case is common.
-    const bool tooSmall = d >= kPowersOfTen[kIntermediateDigits];
-    const std::uint64_t tenth = d / 10;
-    const std::uint64_t lastDigit = d - tenth * 10;
-    const std::uint64_t shortened = tenth + (lastDigit + 4 + (tenth & 1)) / 10;
-    const std::uint64_t select = 0 - static_cast<std::uint64_t>(tooSmall);
-    d = (shortened & select) | (d & ~select);
-    digitsBefore += tooSmall;
-    assert(d >= kPowersOfTen[kIntermediateDigits - 1] && d < kPowersOfTen[kIntermediateDigits]);
+    // ties to even, in integers: up by one when r + 4 + (D / 10 odd) reaches 10.
+    //
+    // Then the 18 digits are cut to 15 by the 16th alone; the 17th and 18th count only through
+    // the roundings above. Both cases need the final D / 100 and D / 1000; they come from
+    // D / 10 ... D / 10^4, formed side by side, where the rounded tenth D' = D / 10 + tenthUp has
+    // D' / 100 = D / 1000 plus one when (D / 10 mod 100) + tenthUp reaches 100, and likewise for
+    // D' / 1000. Selected by a mask, not a branch, as either case is common.
+    const std::uint64_t t1 = d / 10;
+    const std::uint64_t t2 = d / 100;
+    const std::uint64_t t3 = d / 1000;
+    const std::uint64_t t4 = d / 10000;
+    const std::uint64_t tenthUp = d - t1 * 10 + 4 + (t1 & 1) >= 10;
+    const std::uint64_t select = 0 - static_cast<std::uint64_t>(d >= kPowersOfTen[kIntermediateDigits]);
+    const std::uint64_t hundreds = ((t3 + (t1 - t3 * 100 + tenthUp >= 100)) & select) | (t2 & ~select);
+    const std::uint64_t thousands = ((t4 + (t1 - t4 * 1000 + tenthUp >= 1000)) & select) | (t3 & ~select);
+    digitsBefore += static_cast<int>(select & 1);
+    assert((select != 0 ? t1 + tenthUp : d) >= kPowersOfTen[kIntermediateDigits - 1]
+           && (select != 0 ? t1 + tenthUp : d) < kPowersOfTen[kIntermediateDigits]);
 
-    // Cut the 18 digits to 15 by the 16th alone; the 17th and 18th count only through the
-    // roundings above. A carry to 10^15 (z just below a power of ten; never for a value of the
-    // formula, whose fraction stays below 0.5) leaves the digit string "1" one place higher,
-    // written here as 10^14, whose zeros are then dropped.
-    const std::uint64_t sixteen = d / 100;
-    std::uint64_t digits = sixteen / 10;
-    digits += sixteen - digits * 10 >= 5;
+    // A carry to 10^15 (z just below a power of ten; never for a value of the formula, whose
+    // fraction stays below 0.5) leaves the digit string "1" one place higher, written here as
+    // 10^14, whose zeros are then dropped.
+    std::uint64_t digits = thousands + (hundreds - thousands * 10 >= 5);
     const bool carried = digits == kPowersOfTen[kSignificantDigits];
     digits = carried ? kPowersOfTen[kSignificantDigits - 1] : digits;
     digitsBefore += carried;
@@ -207,24 +212,17 @@ std::size_t FormatResultTextTo(char* buffer, const Extended& z)
     const int count = (BitLength(string ^ kZeros) + 7) / 8;
 
     // The first E digits, zeros included, stand before the separator; the rest, if any, follows
-    // it. With a one-byte separator the text is put together in the word, else in memory.
-    const std::size_t separator = g_decimalSeparator.size();
-    if (count <= digitsBefore) {
-        StoreBytes(buffer, string);
+    // it: the digits are stored whole, then the separator over digit E + 1, then the digits from
+    // the (E + 1)-th on after it. The length cuts off what lies past the text.
+    StoreBytes(buffer, string);
+    if (count <= digitsBefore)
         return static_cast<std::size_t>(digitsBefore);
-    }
-    const int at = 8 * digitsBefore;
-    if (separator == 1) {
-        const uint128 before = string & ((uint128 { 1 } << at) - 1);
-        const uint128 mark = uint128 { static_cast<unsigned char>(g_decimalSeparator[0]) } << at;
-        StoreBytes(buffer, before | mark | (string >> at) << (at + 8));
-        return static_cast<std::size_t>(count + 1);
-    }
-    char all[32] {};
-    StoreBytes(all, string);
-    std::memcpy(buffer, all, 16);
-    std::memcpy(buffer + digitsBefore, g_decimalSeparator.data(), separator);
-    std::memcpy(buffer + digitsBefore + separator, all + digitsBefore, 16);
+    const std::size_t separator = g_decimalSeparator.size();
+    if (separator == 1)
+        buffer[digitsBefore] = g_decimalSeparator[0];
+    else
+        std::memcpy(buffer + digitsBefore, g_decimalSeparator.data(), separator);
+    StoreBytes(buffer + digitsBefore + separator, string >> (8 * digitsBefore));
     return static_cast<std::size_t>(count) + separator;
 }
 
