@@ -1,5 +1,7 @@
 #include "calc/formula.h"
 
+#include "environment.h"
+
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -23,21 +25,29 @@ std::string Text(std::int32_t x, std::int32_t y)
     return FormatResultText(FormulaValue(x, y));
 }
 
-// Points the numeric locale at `name` for one test and restores the environment afterwards.
+// Points the numeric locale at `name` for one test. Each test starts with none of the variables
+// that choose it set, whatever the environment the suite was started with, and the environment is
+// put back as it was when the test ends.
 class DecimalSeparatorTest : public testing::Test {
 protected:
+    void SetUp() override
+    {
+        for (const char* name : { "LC_ALL", "LC_NUMERIC", "LANG" })
+            m_environment.Unset(name);
+    }
     void SetLocale(const char* name)
     {
-        setenv("LC_ALL", name, 1);
+        m_environment.Set("LC_ALL", name);
         calc::ReadDecimalSeparator();
     }
     void TearDown() override
     {
-        unsetenv("LC_ALL");
-        setenv("LC_ALL", "C", 1);
+        // Back to the separator of a process that never read one.
+        m_environment.Set("LC_ALL", "C");
         calc::ReadDecimalSeparator();
-        unsetenv("LC_ALL");
     }
+
+    testenv::ScopedEnvironment m_environment { "LC_ALL", "LC_NUMERIC", "LANG", "LOCPATH" };
 };
 
 TEST(Product, WrapsAsA32BitTwosComplementProduct)
@@ -155,19 +165,17 @@ TEST_F(DecimalSeparatorTest, CommaLocalesWriteComma)
 
 TEST_F(DecimalSeparatorTest, LcNumericCountsWhenLcAllIsUnset)
 {
-    unsetenv("LC_ALL");
-    setenv("LC_NUMERIC", "de_DE.UTF-8", 1);
-    setenv("LANG", "C.UTF-8", 1);
+    m_environment.Set("LC_NUMERIC", "de_DE.UTF-8");
+    m_environment.Set("LANG", "C.UTF-8");
     calc::ReadDecimalSeparator();
     EXPECT_EQ(calc::DecimalSeparator(), ",");
-    unsetenv("LC_NUMERIC");
-    setenv("LANG", "ru_RU.UTF-8", 1);
+    m_environment.Unset("LC_NUMERIC");
+    m_environment.Set("LANG", "ru_RU.UTF-8");
     calc::ReadDecimalSeparator();
     EXPECT_EQ(calc::DecimalSeparator(), ",");
-    setenv("LANG", "C.UTF-8", 1);
+    m_environment.Set("LANG", "C.UTF-8");
     calc::ReadDecimalSeparator();
     EXPECT_EQ(calc::DecimalSeparator(), ".");
-    unsetenv("LANG");
 }
 
 TEST_F(DecimalSeparatorTest, LeavesTheGlobalLocaleAlone)
@@ -209,13 +217,9 @@ protected:
 
     void SetUp() override
     {
+        DecimalSeparatorTest::SetUp();
         ASSERT_TRUE(s_made) << "could not make the test locales with localedef";
-        setenv("LOCPATH", s_dir.c_str(), 1);
-    }
-    void TearDown() override
-    {
-        unsetenv("LOCPATH");
-        DecimalSeparatorTest::TearDown();
+        m_environment.Set("LOCPATH", s_dir.string().c_str());
     }
 
     static inline std::filesystem::path s_dir;
