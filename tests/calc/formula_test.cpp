@@ -97,6 +97,50 @@ TEST(FormatResultText, WorkedResults)
     }
 }
 
+// Values no formula yields, at the edges of the digit rules, written as extended values
+// (significand, exponent): the expected texts follow from the rules by hand. Each is also written
+// into a buffer of the caller's, which must give the same text.
+TEST(FormatResultText, EdgesOfTheDigitRules)
+{
+    struct Case {
+        std::uint64_t significand;
+        int exponent;
+        const char* text;
+    };
+    const std::vector<Case> cases = {
+        { 0x8000000000000000, 0, "1" }, { 0xC000000000000000, 0, "1.5" }, { 0xA000000000000000, 1, "2.5" },
+        { 0x8000000000000000, 3, "8" }, { 0xEE6B280000000000, 29, "1000000000" },
+        // 10 itself: the estimate of one digit is one too small, and D / 10 gives 10^17.
+        { 0xA000000000000000, 3, "10" },
+        // The largest values below 2, 8, 10, 100, 10^9 and 2^31: scaled to 18 digits they round
+        // up to the next power of ten, and below 10, 100 and 10^9 the estimate is then too small.
+        { 0xFFFFFFFFFFFFFFFF, 0, "2" }, { 0xFFFFFFFFFFFFFFFF, 2, "8" }, { 0x9FFFFFFFFFFFFFFF, 3, "10" },
+        { 0xC7FFFFFFFFFFFFFF, 6, "100" }, { 0xEE6B27FFFFFFFFFF, 29, "1000000000" },
+        { 0xFFFFFFFFFFFFFFFF, 30, "2147483648" },
+        // Fifteen nines and a 16th digit of 5 carry to 10^15: the text is one digit "1" more
+        // before the separator. With a 16th digit of 4 the nines stay.
+        { 0x9FFFFFFFFFFFE97B, 3, "10" },                  // 9.999999999999995
+        { 0x9FFFFFFFFFFFE4FA, 3, "9.99999999999999" },    // 9.999999999999994
+        { 0xC7FFFFFFFFFFE3DA, 6, "100" },                 // 99.99999999999995
+        { 0xC7FFFFFFFFFFDE39, 6, "99.9999999999999" },    // 99.99999999999994
+        { 0xEE6B27FFFFFFDE72, 29, "1000000000" },         // 999999999.9999995
+        { 0xEE6B27FFFFFFD7BC, 29, "999999999.999999" },   // 999999999.9999994
+        // 9.99999999999999499792...: below the tie at the 16th digit, but its 18 digits round
+        // to ...99500, so the 16th digit is 5 and the text carries.
+        { 0x9FFFFFFFFFFFE979, 3, "10" },
+        { 0x9FFFFFFFFFFFE908, 3, "9.99999999999999" },    // 9.9999999999999949
+        // Trailing zeros of the 15 digits are dropped, and so is a separator with nothing after it.
+        { 0xC34FFF583A53B8E5, 10, "1562.49992" },
+    };
+    for (const auto& c : cases) {
+        const auto z = calc::Extended::FromParts(false, c.exponent, c.significand);
+        SCOPED_TRACE(testing::Message() << std::hex << c.significand << " * 2^" << std::dec << c.exponent - 63);
+        EXPECT_EQ(FormatResultText(z), c.text);
+        char buffer[calc::kResultTextBufferSize];
+        EXPECT_EQ(std::string(buffer, calc::FormatResultTextTo(buffer, z)), c.text);
+    }
+}
+
 TEST(FormatResultText, SymmetriesGiveTheSameText)
 {
     const std::vector<std::int32_t> values = { 1, 2, 3, 7, 37, 54, 999, 5982, 65535, 46341,
