@@ -52,6 +52,10 @@ start_server() {
     mkdir -p "$WINEPREFIX"
     "$wineserver" -p"$linger" </dev/null >/dev/null 2>&1 9>&-
     "$wine" wineboot -i </dev/null >/dev/null 2>&1 9>&-
+    # The user's folders (Desktop, Documents, ...) are links into the home directory: make them
+    # folders of the prefix, so that nothing a test program does lands in the home directory.
+    find "$WINEPREFIX/drive_c/users" -type l \
+      -exec sh -c 'rm "$1" && mkdir "$1"' sh {} \;
     touch "$WINEPREFIX/.made"
   fi
   # Fails harmlessly when the server is already running.
