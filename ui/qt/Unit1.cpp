@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QScreen>
 
 #include <cmath>
@@ -33,6 +34,34 @@ constexpr int kEditBorders = 8;
 std::int32_t X;
 std::int32_t Y;
 
+// Keeps the keys that a scroll area scrolls by from scrolling the window: such a key reaches the
+// scroll area only when the focused control did not use it (Page Down on the button, say), and
+// the window scrolls only by its scroll bars and the mouse.
+class KeepKeysFromScrolling : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return QObject::eventFilter(watched, event);
+        switch (static_cast<QKeyEvent*>(event)->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+            return true;
+        default:
+            return false;
+        }
+    }
+};
+
 int Scaled(int value, int textHeight)
 {
     return int(std::lround(double(value) * textHeight / kDesignTextHeight));
@@ -56,6 +85,7 @@ TForm1::TForm1(QWidget* parent)
     ui->setupUi(this);
     move(kDesignPosition);
     AdaptLayoutToScreen();
+    ui->ScrollBox->installEventFilter(new KeepKeysFromScrolling(this));
     connect(ui->Button1, &QPushButton::clicked, this, Guarded(this, &TForm1::Button1Click));
     KeepCaretSteadyForLongTexts();
     FormCreate();
