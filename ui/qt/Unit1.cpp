@@ -6,6 +6,7 @@
 #include "calc/integer_input.h"
 #include "ui/qt/application.h"
 #include "ui/qt/first_line.h"
+#include "ui/qt/outer_size.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -22,6 +23,8 @@ namespace {
 // The design of the window definition: its position, its density, the height of its font, and
 // the height of the text "0" in that font at that density.
 constexpr QPoint kDesignPosition { 228, 198 };
+// The outer size of the window, frame and caption bar included.
+constexpr QSize kDesignOuterSize { 356, 327 };
 constexpr int kDesignDensity = 96;
 constexpr int kDesignFontHeight = 11;
 constexpr int kDesignTextHeight = 13;
@@ -85,6 +88,10 @@ TForm1::TForm1(QWidget* parent)
     ui->setupUi(this);
     move(kDesignPosition);
     AdaptLayoutToScreen();
+    // The definition's client size, 348 x 300, is what a frame of 4 pixels on each side and a
+    // caption bar of 19 leave of the outer size; where the window system tells its own frame
+    // beforehand, the client takes what that frame leaves.
+    FitOuterSize(this, kDesignOuterSize);
     ui->ScrollBox->installEventFilter(new KeepKeysFromScrolling(this));
     connect(ui->Button1, &QPushButton::clicked, this, Guarded(this, &TForm1::Button1Click));
     KeepCaretSteadyForLongTexts();
