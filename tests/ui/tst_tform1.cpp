@@ -4,6 +4,7 @@
 #include "ui/qt/Unit1.h"
 #include "ui/qt/application.h"
 #include "ui/qt/picture_box.h"
+#include "ui/qt/text_boxes.h"
 
 #include <QAccessible>
 #include <QClipboard>
@@ -12,6 +13,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -63,6 +65,9 @@ private slots:
     void firstLineEndsAtALineSeparator();
     void navigationKeysStayInTheirControl_data();
     void navigationKeysStayInTheirControl();
+    void slowToWrapAtWords_data();
+    void slowToWrapAtWords();
+    void longWordsWrapAnywhere();
 
 private:
     template <typename T>
@@ -708,6 +713,80 @@ void TstTForm1::navigationKeysStayInTheirControl()
     } else if (caret >= 0) {
         QCOMPARE(memo->textCursor().position(), caret);
     }
+}
+
+void TstTForm1::slowToWrapAtWords_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("slow");
+    const auto digits = [](int count) {
+        QString text;
+        for (int i = 0; i < count; ++i)
+            text += QChar(u'0' + i % 10);
+        return text;
+    };
+    QTest::newRow("empty") << QString() << false;
+    QTest::newRow("words") << QString(100000, u'w').replace(QRegularExpression("w{7}"), "word ")
+                           << false;
+    QTest::newRow("one stretch of 19,000 digits") << digits(19000) << false;
+    QTest::newRow("one stretch of 21,000 digits") << digits(21000) << true;
+    QTest::newRow("300,000 digits") << digits(300000) << true;
+    QTest::newRow("two stretches of 15,000 that add up") << digits(15000) + " " + digits(15000)
+                                                        << true;
+    QTest::newRow("no-break spaces do not break") << QString(30000, u'a').replace(
+        QRegularExpression("a{9}"), QStringLiteral("aaaaaaaa\u00a0")) << true;
+    QTest::newRow("ideographs break anywhere") << QString(300000, QChar(0x6587)) << false;
+}
+
+void TstTForm1::slowToWrapAtWords()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, slow);
+    QCOMPARE(MemoBox::SlowToWrapAtWords(text), slow);
+}
+
+// A paragraph with a long unbreakable stretch wraps anywhere, so that laying it out stays quick;
+// the first displayed line is still what a click replaces. Once no such paragraph is left, lines
+// wrap at words again.
+void TstTForm1::longWordsWrapAnywhere()
+{
+    auto* memo = Control<QPlainTextEdit>("Memo1");
+    QCOMPARE(memo->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+    QString digits;
+    for (int i = 0; i < 300000; ++i)
+        digits += QChar(u'0' + i % 10);
+    QApplication::clipboard()->setText(QStringLiteral("alpha beta gamma delta epsilon zeta\n")
+                                       + digits);
+    FocusByTab("Memo1");
+    Press(Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(memo->wordWrapMode(), QTextOption::WrapAnywhere);
+    QCOMPARE(memo->document()->lastBlock().text().size(), digits.size());
+
+    // The first paragraph now wraps anywhere too: its first displayed line is as many
+    // characters as fit, and a click replaces just those.
+    Control<QLineEdit>("Edit1")->setText("1");
+    Control<QLineEdit>("Edit2")->setText("1");
+    QTest::mouseClick(Control<QPushButton>("Button1"), Qt::LeftButton);
+    const QString first = memo->document()->firstBlock().text();
+    QVERIFY2(first.startsWith(kSqrt2), qPrintable(first));
+    QVERIFY2(QStringLiteral("alpha beta gamma delta epsilon zeta").endsWith(first.mid(kSqrt2.size())),
+             qPrintable(first));
+    QCOMPARE(memo->document()->lastBlock().text(), digits);
+
+    // Typing into the long paragraph keeps the mode; removing it brings word wrapping back.
+    FocusByTab("Memo1");
+    memo->moveCursor(QTextCursor::End);
+    Press(Qt::Key_7);
+    QCOMPARE(memo->wordWrapMode(), QTextOption::WrapAnywhere);
+    QTextCursor paragraph = memo->textCursor();
+    paragraph.movePosition(QTextCursor::StartOfBlock, QTextCursor::KeepAnchor);
+    memo->setTextCursor(paragraph);
+    Press(Qt::Key_Delete);
+    QCOMPARE(memo->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+    // And undo brings the long paragraph, and wrapping anywhere, back.
+    Press(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(memo->document()->lastBlock().text(), digits + "7");
+    QCOMPARE(memo->wordWrapMode(), QTextOption::WrapAnywhere);
 }
 
 int main(int argc, char* argv[])

@@ -2,6 +2,20 @@
 
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QTextBlock>
+#include <QTextBoundaryFinder>
+#include <QTextDocument>
+
+namespace {
+
+// The bound on the sum of squared stretch lengths: wrapping at words takes about 10 ns per
+// character looked ahead, some 50 ms at this bound in the 161-pixel box.
+constexpr double kSlowWrapBound = 20000.0 * 20000.0;
+
+// The block states that record whether a paragraph is slow to wrap at words.
+enum BlockWrap { kUnknown = -1, kFastAtWords = 0, kSlowAtWords = 1 };
+
+} // namespace
 
 EditBox::EditBox(QWidget* parent)
     : QLineEdit(parent)
@@ -31,6 +45,56 @@ void EditBox::keyPressEvent(QKeyEvent* event)
 MemoBox::MemoBox(QWidget* parent)
     : QPlainTextEdit(parent)
 {
+    // The document lays the changed paragraphs out only when they are next needed, after this
+    // notice: the wrap mode is settled before that.
+    connect(document(), &QTextDocument::contentsChange, this,
+        [this](int position, int /*removed*/, int added) { FitWrapMode(position, added); });
+}
+
+bool MemoBox::SlowToWrapAtWords(const QString& text)
+{
+    // A stretch too short to matter on its own can still add up with many others.
+    if (double(text.size()) * double(text.size()) <= kSlowWrapBound)
+        return false;
+    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
+    double sum = 0;
+    qsizetype start = 0;
+    for (qsizetype next = breaks.toNextBoundary(); next >= 0; next = breaks.toNextBoundary()) {
+        const double length = double(next - start);
+        sum += length * length;
+        if (sum > kSlowWrapBound)
+            return true;
+        start = next;
+    }
+    return false;
+}
+
+void MemoBox::FitWrapMode(int position, int added)
+{
+    QTextDocument* text = document();
+    bool slow = false;
+    const QTextBlock last = text->findBlock(position + added);
+    for (QTextBlock block = text->findBlock(position); block.isValid(); block = block.next()) {
+        const bool blockSlow = SlowToWrapAtWords(block.text());
+        block.setUserState(blockSlow ? kSlowAtWords : kFastAtWords);
+        slow = slow || blockSlow;
+        if (block == last)
+            break;
+    }
+    // Paragraphs outside the change keep their state: only a change that may have ended the last
+    // slow one needs a look at the others.
+    if (!slow && wordWrapMode() == QTextOption::WrapAnywhere) {
+        for (QTextBlock block = text->firstBlock(); block.isValid() && !slow;
+             block = block.next()) {
+            if (block.userState() == kUnknown)
+                block.setUserState(SlowToWrapAtWords(block.text()) ? kSlowAtWords : kFastAtWords);
+            slow = block.userState() == kSlowAtWords;
+        }
+    }
+    const QTextOption::WrapMode mode
+        = slow ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere;
+    if (wordWrapMode() != mode)
+        setWordWrapMode(mode);
 }
 
 QString MemoBox::WithPlainLineBreaks(QString text)
