@@ -8,8 +8,9 @@
 
 namespace {
 
-// The bound on the sum of squared stretch lengths: wrapping at words takes about 10 ns per
-// character looked ahead, some 50 ms at this bound in the 161-pixel box.
+// The bound on the sum of squared stretch lengths. Each wrapped line of a stretch looks ahead to
+// its end, about 10 ns per character; with some 25 characters to a line of the 161-pixel box a
+// stretch of length n costs n * n / 50 such steps, under a tenth of a second at this bound.
 constexpr double kSlowWrapBound = 20000.0 * 20000.0;
 
 // The block states that record whether a paragraph is slow to wrap at words.
