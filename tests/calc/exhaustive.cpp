@@ -167,9 +167,9 @@ int main(int argc, char** argv)
     const std::int64_t mismatch = g_firstMismatch.load();
     if (mismatch != g_count) {
         const calc::Extended z = calc::FormulaValue(static_cast<std::int32_t>(mismatch), 1);
-        std::printf("MISMATCH at F = %lld: the text is %s, the hardware's value %.25Lg, after %.1f s\n",
+        std::printf("MISMATCH at F = %lld: the text is %s, the hardware's value about %.17g, after %.1f s\n",
                     static_cast<long long>(mismatch), calc::FormatResultText(z).c_str(),
-                    std::sqrt(static_cast<long double>(mismatch * mismatch + mismatch)), seconds);
+                    static_cast<double>(std::sqrt(static_cast<long double>(mismatch * mismatch + mismatch))), seconds);
         return 1;
     }
     const double perF = seconds * 1e9 / static_cast<double>(g_count);

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
-#include <unistd.h>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +12,10 @@
 #include <iterator>
 #include <string>
 #include <vector>
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -24,6 +27,10 @@ std::string Text(std::int32_t x, std::int32_t y)
 {
     return FormatResultText(FormulaValue(x, y));
 }
+
+#ifndef _WIN32
+// The separator from the numeric locale that the environment names, as POSIX reads it (Windows
+// reads the thread's locale instead: decimal_symbol_win32_test.cpp).
 
 // Points the numeric locale at `name` for one test. Each test starts with none of the variables
 // that choose it set, whatever the environment the suite was started with, and the environment is
@@ -49,6 +56,7 @@ protected:
 
     testenv::ScopedEnvironment m_environment { "LC_ALL", "LC_NUMERIC", "LANG", "LOCPATH" };
 };
+#endif
 
 TEST(Product, WrapsAsA32BitTwosComplementProduct)
 {
@@ -178,6 +186,7 @@ TEST(FormatResultText, ShapeOfEveryNonzeroText)
     }
 }
 
+#ifndef _WIN32
 TEST_F(DecimalSeparatorTest, FollowsTheNumericLocaleOfTheEnvironment)
 {
     struct Case {
@@ -284,5 +293,6 @@ TEST_F(MadeLocaleTest, TwoCharactersGiveAFullStop)
     EXPECT_EQ(calc::DecimalSeparator(), ".");
     EXPECT_EQ(Text(1, 1), "1.4142135623731");
 }
+#endif
 
 } // namespace
