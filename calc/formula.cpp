@@ -21,6 +21,21 @@ constexpr std::array<std::uint64_t, 19> kPowersOfTen = [] {
     }
     return powers;
 }();
+// For each 10^k: its bit length b, and the least 64-bit significand m with m * 10^k >= 2^(63 + b).
+struct ScaledLength {
+    int bits;
+    std::uint64_t threshold;
+};
+constexpr std::array<ScaledLength, 19> kScaledLength = [] {
+    std::array<ScaledLength, 19> lengths {};
+    for (std::size_t k = 0; k < lengths.size(); ++k) {
+        const int bits = BitLength(kPowersOfTen[k]);
+        const uint128 top = uint128 { 1 } << (63 + bits);
+        lengths[k] = { bits, static_cast<std::uint64_t>((top + kPowersOfTen[k] - 1) / kPowersOfTen[k]) };
+    }
+    return lengths;
+}();
+
 constexpr int kIntermediateDigits = 18;
 constexpr int kSignificantDigits = 15;
 
@@ -28,22 +43,25 @@ constexpr int kSignificantDigits = 15;
 // notice) and read by every result text.
 std::string g_decimalSeparator = ".";
 
+// "00" to "99" as two characters in a 16-bit number, the first in the low byte.
+constexpr std::array<std::uint16_t, 100> kDigitPairs = [] {
+    std::array<std::uint16_t, 100> pairs {};
+    for (int i = 0; i < 100; ++i)
+        pairs[static_cast<std::size_t>(i)] = static_cast<std::uint16_t>(('0' + i / 10) | ('0' + i % 10) << 8);
+    return pairs;
+}();
+
 // Returns the eight decimal digits of v < 10^8, leading zeros included, as ASCII characters in
-// the bytes of a word, the first digit in the lowest byte. The lanes of one multiplication each
-// divide their own part, and no lane's product reaches the next lane:
-// - two 32-bit lanes below 10^4 split by 100: floor(a * 10486 / 2^20) = floor(a / 100) for
-//   every a < 10^4, and a * 10486 < 2^27;
-// - four 16-bit lanes below 100 split by 10: floor(a * 103 / 2^10) = floor(a / 10) for every
-//   a < 100, and a * 103 < 2^14.
+// the bytes of a word, the first digit in the lowest byte: four pairs from the table, split off
+// by divisions by constants that run side by side.
 [[gnu::always_inline]] inline std::uint64_t EightDigits(std::uint32_t v)
 {
     const std::uint32_t high = v / 10000;
-    std::uint64_t x = high | std::uint64_t { v - high * 10000 } << 32;
-    const std::uint64_t hundreds = ((x * 10486) >> 20) & 0x0000007F0000007F;
-    x = hundreds | (x - hundreds * 100) << 16;
-    const std::uint64_t tens = ((x * 103) >> 10) & 0x000F000F000F000F;
-    x = tens | (x - tens * 10) << 8;
-    return x + 0x3030303030303030;
+    const std::uint32_t low = v - high * 10000;
+    const std::uint32_t a = high / 100;
+    const std::uint32_t b = low / 100;
+    return std::uint64_t { kDigitPairs[a] } | std::uint64_t { kDigitPairs[high - a * 100] } << 16
+        | std::uint64_t { kDigitPairs[b] } << 32 | std::uint64_t { kDigitPairs[low - b * 100] } << 48;
 }
 
 // Stores the 16 bytes of v at out, the lowest byte first.
@@ -152,11 +170,15 @@ std::size_t FormatResultTextTo(char* buffer, const Extended& z)
     // half, or exactly half and q is odd, that is when dropped + half - 1 + (q & 1) reaches
     // 2^drop. Every rounding here is arithmetic rather than a branch, as its outcome is as good
     // as random.
-    const uint128 p = uint128 { z.Significand() } * kPowersOfTen[static_cast<std::size_t>(kIntermediateDigits - digitsBefore)];
+    // The length of p follows from the significand alone, without waiting for the product:
+    // p >= 2^(63 + b) for b = bitlength(10^k) exactly when the significand reaches
+    // ceil(2^(63 + b) / 10^k).
+    const auto k = static_cast<std::size_t>(kIntermediateDigits - digitsBefore);
+    const uint128 p = uint128 { z.Significand() } * kPowersOfTen[k];
+    const int drop = kScaledLength[k].bits - 1 + (z.Significand() >= kScaledLength[k].threshold); // 26 to 57
+    const int lead = 64 - drop;                                                                    // 7 to 38
     const auto pHigh = static_cast<std::uint64_t>(p >> 64);
     const auto pLow = static_cast<std::uint64_t>(p);
-    const int lead = std::countl_zero(pHigh); // 7 to 38
-    const int drop = 64 - lead;               // 26 to 57
     const std::uint64_t q = pHigh << lead | pLow >> drop;
     const std::uint64_t dropped = pLow & ((std::uint64_t { 1 } << drop) - 1);
     const std::uint64_t up = (dropped + (std::uint64_t { 1 } << (drop - 1)) - 1 + (q & 1)) >> drop;

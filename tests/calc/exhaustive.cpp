@@ -10,7 +10,8 @@
 // the 16th digit. So the text checks that the rounding never reaches the whole part, and that
 // the text writer puts F's digits before the separator.
 //
-// Usage: calc_exhaustive [threads [count]]   threads defaults to the machine's, count to 2^31.
+// Usage: calc_exhaustive [threads [count]]   threads defaults to the processors this process may
+// use (all of the machine's, or those taskset allows), count to 2^31.
 // Prints the time taken and the time per F, or the first mismatch; exits 0 when everything
 // agrees, 1 on a mismatch, and 77 (the skip code the test registers) where long double is not
 // the x87 format, saying so.
@@ -26,6 +27,10 @@
 #include <cstring>
 #include <thread>
 #include <vector>
+
+#ifdef __linux__
+#include <sched.h>
+#endif
 
 #ifdef FORMULA_HAVE_X87_ORACLE
 
@@ -147,11 +152,23 @@ void Work()
     }
 }
 
+// The number of processors this process may run on: under taskset or a container's CPU set
+// fewer than the machine has.
+unsigned UsableProcessors()
+{
+#ifdef __linux__
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return static_cast<unsigned>(CPU_COUNT(&set));
+#endif
+    return std::thread::hardware_concurrency();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    unsigned threads = argc > 1 ? static_cast<unsigned>(std::atoi(argv[1])) : std::thread::hardware_concurrency();
+    unsigned threads = argc > 1 ? static_cast<unsigned>(std::atoi(argv[1])) : UsableProcessors();
     if (threads == 0)
         threads = 1;
     if (argc > 2)
