@@ -152,7 +152,7 @@ Extended FormulaValue(std::int32_t x, std::int32_t y)
     return Extended::FromParts(false, 63 - s, NearestRootNear(uint128 { n } << (2 * s), ScaledRootEstimate(m, s)));
 }
 
-std::size_t FormatResultTextTo(char* buffer, const Extended& z)
+std::size_t FormatResultTextTo(char* buffer, Extended z)
 {
     if (z.IsZero()) {
         buffer[0] = '0';

@@ -32,7 +32,7 @@ inline constexpr std::size_t kResultTextBufferSize = 32;
 // kResultTextBufferSize bytes, and returns its length in bytes; no terminating NUL, and no
 // allocation, so that a caller with a buffer of its own pays for the digits alone. Bytes past the
 // length may be overwritten.
-std::size_t FormatResultTextTo(char* buffer, const Extended& z);
+std::size_t FormatResultTextTo(char* buffer, Extended z);
 
 // Reads the decimal symbol of the user's regional settings as the system reports it now (on
 // POSIX the numeric locale the environment names: LC_ALL, LC_NUMERIC, LANG; on Windows the
