@@ -169,10 +169,9 @@ std::size_t FormatResultTextTo(char* buffer, Extended z)
     // Step 2 rounds it to its top 64 bits q: plus one when the `drop` bits below them are above
     // half, or exactly half and q is odd, that is when dropped + half - 1 + (q & 1) reaches
     // 2^drop. Every rounding here is arithmetic rather than a branch, as its outcome is as good
-    // as random.
-    // The length of p follows from the significand alone, without waiting for the product:
-    // p >= 2^(63 + b) for b = bitlength(10^k) exactly when the significand reaches
-    // ceil(2^(63 + b) / 10^k).
+    // as random. The length of p, and so `drop`, follows from the significand alone, without
+    // waiting for the product: p >= 2^(63 + b) for b = bitlength(10^k) exactly when the
+    // significand reaches ceil(2^(63 + b) / 10^k).
     const auto k = static_cast<std::size_t>(kIntermediateDigits - digitsBefore);
     const uint128 p = uint128 { z.Significand() } * kPowersOfTen[k];
     const int drop = kScaledLength[k].bits - 1 + (z.Significand() >= kScaledLength[k].threshold); // 26 to 57
