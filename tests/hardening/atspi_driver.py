@@ -5,7 +5,8 @@ or another assistive tool does; this works the same on X11 and on Wayland.
 
 STEPS_JSON is a list of steps, each a list: ["box", timeout] waits for an error box (an alert)
 and gives {"caption", "labels", "texts"}; ["set", name, text] sets the text of the text box
-with that accessible name; ["read", name] gives its text; ["press", name] presses the button
+with that accessible name; ["read", name] gives its text (the box's hidden parts, as a screen
+reader skips them, are left out); ["press", name] presses the button
 with that name; ["top-levels"] gives [role, name] of each top-level window. Prints a JSON list
 with one result per step; exits 1 when a step fails, with the reason on standard error.
 """
@@ -60,6 +61,8 @@ def error_box(app, timeout):
             if top is not None and top.getRoleName() == "alert":
                 found = {"caption": top.name, "labels": [], "texts": []}
                 for node in descendants(top):
+                    if not node.getState().contains(pyatspi.STATE_SHOWING):
+                        continue
                     if node.getRoleName() == "label" and node.name:
                         found["labels"].append(node.name)
                     elif node.getRoleName() == "text":

@@ -78,6 +78,13 @@ QPlainTextEdit* TextView(QMessageBox& box, const QString& text)
     view->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     view->setLayoutDirection(Qt::LeftToRight);
     view->document()->setDocumentMargin(0);
+    if (text.size() > kWordWrapLength) {
+        // Shaping is most of the time a long text takes to lay out; scripts that need it are
+        // still shaped.
+        QFont font = view->font();
+        font.setStyleStrategy(QFont::PreferNoShaping);
+        view->setFont(font);
+    }
     const QTextOption option = TextOption(text.size());
     view->document()->setDefaultTextOption(option);
 
@@ -134,8 +141,6 @@ void ShowInView(QMessageBox& box, const QString& text)
     int columns = 0;
     grid->getItemPosition(index, &row, &column, &rows, &columns);
     label->hide();
-    // The hidden label would still be announced to assistive technology beside the view.
-    label->setAccessibleName(QStringLiteral(" "));
     grid->addWidget(TextView(box, text), row, column, rows, columns, Qt::AlignTop);
 }
 
