@@ -6,7 +6,8 @@
   nothing on standard error or output meanwhile. A screenshot of the box with the Hebrew text
   is left in the artefact directory (the message reads left to right, its full stop at the
   right end).
-- A 200-digit text is shown whole in the box, which has one button.
+- A 200-digit text and a text of 5,000 characters open their box; screenshots of both are left
+  in the artefact directory (the long word wrapped, the long text scrolled in the box).
 - Started under a name that begins with a full stop, the box's caption is empty; started under
   a name with a byte that is not UTF-8 in a UTF-8 locale, the byte reads as U+FFFD and the rule
   cuts and lower-cases the rest. The window class stays the desktop entry's or the title.
@@ -118,6 +119,14 @@ def check_box_on_desktop(ws, binary, artifacts, results):
         ws.run(["import", "-window", str(box), shot])
         results.note("screenshot: " + shot)
         close_box(ws, program, results, "200 digits")
+
+    paste_into_edit1(ws, program, "1234567 x " * 500)
+    box = open_box(ws, program, results, "5,000 characters")
+    if box:
+        shot = os.path.join(artifacts, "long-text-box.png")
+        ws.run(["import", "-window", str(box), shot])
+        results.note("screenshot: " + shot)
+        close_box(ws, program, results, "5,000 characters")
 
     code = program.close_with_alt_f4()
     results.expect("desktop: exit code after Alt+F4", 0, code)

@@ -94,12 +94,14 @@ QPlainTextEdit* TextView(QMessageBox& box, const QString& text)
     const QFontMetrics metrics(view->font());
     const QSize measured = Measured(text, view->font(), option, kMaxTextWidth);
     const bool whole = measured.height() <= kMaxLines;
-    if (whole)
-        view->setFixedSize(measured.width() + kSlack, measured.height() * metrics.lineSpacing() + kSlack);
-    else
+    if (whole) {
+        view->setFixedSize(
+            measured.width() + kSlack, measured.height() * metrics.lineSpacing() + kSlack);
+    } else {
         view->setFixedSize(
             kMaxTextWidth + kSlack + view->style()->pixelMetric(QStyle::PM_ScrollBarExtent),
             kMaxLines * metrics.lineSpacing() + kSlack);
+    }
     view->setPlainText(text);
     if (whole) {
         // Tabs are measured a little differently by the view's own layout; once it has laid the
@@ -193,14 +195,13 @@ void ShowErrorBox(const QString& text, const QString& caption)
     box.setWindowModality(Qt::ApplicationModal);
     ShowInView(box, text);
     box.button(QMessageBox::Ok)->setFocus();
+    // The box stands over the active window, or else over the first shown main window.
     QWidget* owner = active;
-    if (!owner) {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (widget != &box && widget->isVisible() && !widget->windowHandle()->transientParent()) {
-                owner = widget;
-                break;
-            }
-        }
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (owner)
+            break;
+        if (widget != &box && widget->isVisible() && widget->windowType() == Qt::Window)
+            owner = widget;
     }
     MarkBoxOnX11(box, owner);
     box.exec();

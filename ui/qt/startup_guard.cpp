@@ -49,7 +49,8 @@ void WatchMessage(QtMsgType type, const QMessageLogContext& context, const QStri
     // Text that a font found by fallback cannot shape (Indic scripts, Syriac or Khmer in a face
     // without their tables, as pasted junk brings) makes Qt warn once per font and run of text;
     // the text is drawn all the same.
-    if (type == QtWarningMsg && text.trimmed().startsWith(QLatin1String("OpenType support missing")))
+    if (type == QtWarningMsg
+        && text.trimmed().startsWith(QLatin1String("OpenType support missing")))
         return;
     if (!g_holding) {
         PassOn(type, context, text);
