@@ -6,7 +6,9 @@ or another assistive tool does; this works the same on X11 and on Wayland.
 STEPS_JSON is a list of steps, each a list: ["box", timeout] waits for an error box (an alert)
 and gives {"caption", "labels", "texts"}; ["set", name, text] sets the text of the text box
 with that accessible name; ["read", name] gives its text (the box's hidden parts, as a screen
-reader skips them, are left out); ["press", name] presses the button
+reader skips them, are left out); ["box-ends", timeout] waits for an error box and gives the
+left edges, in screen pixels, of the first and the last character of its text, and its
+character count; ["press", name] presses the button
 with that name; ["top-levels"] gives [role, name] of each top-level window. Prints a JSON list
 with one result per step; exits 1 when a step fails, with the reason on standard error.
 """
@@ -73,6 +75,26 @@ def error_box(app, timeout):
         time.sleep(0.1)
 
 
+def box_ends(app, timeout):
+    deadline = time.monotonic() + timeout
+    while True:
+        for i in range(app.childCount):
+            top = app.getChildAtIndex(i)
+            if top is None or top.getRoleName() != "alert":
+                continue
+            for node in descendants(top):
+                if node.getRoleName() == "text" and node.getState().contains(
+                        pyatspi.STATE_SHOWING):
+                    text = node.queryText()
+                    count = text.characterCount
+                    first = text.getCharacterExtents(0, pyatspi.DESKTOP_COORDS)
+                    last = text.getCharacterExtents(count - 1, pyatspi.DESKTOP_COORDS)
+                    return [first[0], last[0], count]
+        if time.monotonic() > deadline:
+            raise StepFailed("no error box with a text within %s s" % timeout)
+        time.sleep(0.1)
+
+
 def press(app, name):
     button = find(app, "push button", name)
     action = button.queryAction()
@@ -90,6 +112,8 @@ def run(pid, steps):
         kind, args = step[0], step[1:]
         if kind == "box":
             results.append(error_box(app, float(args[0])))
+        elif kind == "box-ends":
+            results.append(box_ends(app, float(args[0])))
         elif kind == "set":
             box = find(app, "text", args[0])
             results.append(box.queryEditableText().setTextContents(args[1]))

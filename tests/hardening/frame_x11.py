@@ -3,9 +3,9 @@
 - The error box stays out of the window list: it carries _NET_WM_STATE_SKIP_TASKBAR and
   _NET_WM_STATE_SKIP_PAGER and is transient for the main window.
 - A Hebrew text and binary junk pasted into Edit1 give their box, and the program writes
-  nothing on standard error or output meanwhile. A screenshot of the box with the Hebrew text
-  is left in the artefact directory (the message reads left to right, its full stop at the
-  right end).
+  nothing on standard error or output meanwhile. Read through the accessibility bus, the
+  Hebrew message reads left to right: its full stop stands right of its opening apostrophe. A
+  screenshot of that box is left in the artefact directory.
 - A 200-digit text and a text of 5,000 characters open their box; screenshots of both are left
   in the artefact directory (the long word wrapped, the long text scrolled in the box).
 - Started under a name that begins with a full stop, the box's caption is empty; started under
@@ -28,7 +28,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from harness import (BUTTON1, EDIT1, TITLE, Program, Results, Workspace,  # noqa: E402
-                     accessible_box, conversion_error, wait_until)
+                     accessible, conversion_error, wait_until)
 
 HEBREW = "שלום עולם 12"
 # Control and Latin-1 characters, and letters of scripts that the fonts found by fallback cannot
@@ -82,7 +82,7 @@ def close_box(ws, program, results, name):
 
 
 def check_box_on_desktop(ws, binary, artifacts, results):
-    program = Program(ws, binary, log="desktop.log")
+    program = Program(ws, binary, accessible=True, log="desktop.log")
     # Edit1 has the focus after the start.
     program.type("abc")
     box = open_box(ws, program, results, "window list")
@@ -109,6 +109,17 @@ def check_box_on_desktop(ws, binary, artifacts, results):
             ws.run(["import", "-window", str(box), shot])
             results.check("Hebrew: screenshot of the box", os.path.exists(shot), shot)
             results.note("screenshot: " + shot)
+            # Read as a screen reader places the characters: the opening apostrophe at the left
+            # end, the full stop at the right end.
+            ends = accessible(ws, program.pid, [["box-ends", 20]])
+            if results.check("Hebrew: the box's text is readable", ends is not None):
+                first, last, count = ends[0]
+                results.expect("Hebrew: characters in the box",
+                               len(conversion_error(HEBREW)), count)
+                results.check("Hebrew: the full stop stands right of the opening apostrophe",
+                              last > first, "apostrophe at x=%d, full stop at x=%d"
+                              % (first, last))
+                results.note("apostrophe at x=%d, full stop at x=%d" % (first, last))
         close_box(ws, program, results, name)
 
     digits = "1" * 200
@@ -229,9 +240,9 @@ def main():
     try:
         ws.start_xvfb()
         ws.start_openbox()
+        ws.start_dbus()
         check_box_on_desktop(ws, binary, artifacts, results)
         check_titles(ws, binary, results)
-        ws.start_dbus()
         check_memory_limit(ws, binary, results)
         check_sigterm_with_stuck_bus(ws, binary, results)
     finally:
