@@ -2,6 +2,7 @@
 # Sets up a Debian 12 machine for this project, builds it, and starts the program or runs the tests.
 #   tools/dev.sh start   install what is missing, build, open the window
 #   tools/dev.sh test    install what is missing, build, run every test (under its own Xvfb)
+#   tools/dev.sh package install what is missing, build, make the packages in build/packages/
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -14,6 +15,7 @@ packages=(
   xvfb xauth xdotool xclip x11-utils imagemagick openbox
   desktop-file-utils appstream
   python3 python3-pyatspi at-spi2-core dbus weston qt6-wayland
+  dpkg-dev lintian man-db nsis zip unzip g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64
 )
 
 as_root() {
@@ -60,8 +62,26 @@ case "${1:-}" in
     cd "$here"
     ctest --preset release -j 4
     ;;
+  package)
+    # The .deb of the Qt program, and, when the tree has the Windows program, its zip and its
+    # installer (only formula.exe is built for them, not the Windows tests).
+    install_packages
+    build_release
+    out="$here/build/packages"
+    rm -rf "$out"
+    cpack --config "$build/CPackConfig.cmake" -B "$out"
+    cmake --preset windows -S "$here" >/dev/null
+    if [ -f "$here/build/windows/CPackConfig.cmake" ]; then
+      cmake --build --preset windows -j "$(nproc)" --target formula
+      cpack --config "$here/build/windows/CPackConfig.cmake" -B "$out"
+    else
+      echo "No Windows program in this tree: no Windows packages."
+    fi
+    rm -rf "$out/_CPack_Packages"
+    ls -l "$out"
+    ;;
   *)
-    echo "usage: $0 start|test" >&2
+    echo "usage: $0 start|test|package" >&2
     exit 2
     ;;
 esac
