@@ -6,19 +6,17 @@
 # shows its window and computes one result; the uninstaller, run silently, removes all of it and
 # leaves no file and no registry key behind.
 #
-# Usage: windows.sh BUILD_DIR PACKAGE_DIR ARTIFACT_DIR [--window-only]
+# Usage: windows.sh BUILD_DIR PACKAGE_DIR ARTIFACT_DIR
 #   BUILD_DIR    the Windows build (cmake --preset windows): BUILD_DIR/ui/formula.exe
 #   PACKAGE_DIR  where cpack put formula-<version>-win64.zip and formula-<version>-win64-setup.exe
-#   --window-only  stop at the installed program's window, for a stand-in program that computes
-#                nothing (tests/package/placeholder)
-# Without BUILD_DIR/ui/formula.exe the test says SKIP and succeeds.
+# Without BUILD_DIR/ui/formula.exe the test says SKIP and succeeds. The wine prefix,
+# BUILD_DIR/package-wine, stays after a failure for a look; each run starts a fresh one.
 
 set -uo pipefail
 
-build=${1:?usage: windows.sh BUILD_DIR PACKAGE_DIR ARTIFACT_DIR [--window-only]}
-packages=${2:?usage: windows.sh BUILD_DIR PACKAGE_DIR ARTIFACT_DIR [--window-only]}
-artifacts=${3:?usage: windows.sh BUILD_DIR PACKAGE_DIR ARTIFACT_DIR [--window-only]}
-window_only=${4:-}
+build=${1:?usage: windows.sh BUILD_DIR PACKAGE_DIR ARTIFACT_DIR}
+packages=${2:?usage: windows.sh BUILD_DIR PACKAGE_DIR ARTIFACT_DIR}
+artifacts=${3:?usage: windows.sh BUILD_DIR PACKAGE_DIR ARTIFACT_DIR}
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=tests/e2e/xvfb.sh
 source "$here/../e2e/xvfb.sh"
@@ -50,6 +48,8 @@ give_up() {
 finish() {
     [[ -n $wine_pid ]] && kill "$wine_pid" 2>/dev/null
     [[ -n ${WINEPREFIX-} ]] && wineserver -k 2>/dev/null
+    # The prefix (some 700 MB) stays only after a failure, for a look.
+    ((failed == 0)) && [[ -n ${WINEPREFIX-} ]] && rm -rf "$WINEPREFIX"
     [[ -n ${wm_pid-} ]] && kill "$wm_pid" 2>/dev/null
     [[ -n ${holder-} ]] && kill "$holder" 2>/dev/null
     stop_xvfb
@@ -60,8 +60,8 @@ finish() {
 }
 trap finish EXIT
 
-for tool in wine wineboot wineserver winepath unzip x86_64-w64-mingw32-strip Xvfb openbox xdotool \
-    xclip import; do
+for tool in wine wineboot wineserver winepath unzip x86_64-w64-mingw32-strip python3 iconv Xvfb \
+    openbox xdotool xclip import; do
     command -v "$tool" >/dev/null || give_up "$tool is not installed"
 done
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
@@ -96,13 +96,31 @@ if cmp -s "$work/zip/formula-$version-win64/formula.exe" "$work/formula-stripped
 else
     fail "formula.exe in the zip differs from $exe, stripped"
 fi
-# The version resource's strings are UTF-16: "ProductVersion" and then its value.
-strings=$(strings -el "$exe" | tr '\n' ' ')
-if [[ $strings == *"ProductVersion $version "* && $strings == *"FileVersion $version "* ]]; then
-    pass "formula.exe's version resource gives file and product version $version"
-else
-    fail "formula.exe has no version resource of version $version"
-fi
+# The version resource's strings: UTF-16, each value after its name.
+version_strings=$(python3 - "$exe" <<'PY'
+import sys
+data = open(sys.argv[1], "rb").read()
+for name in ("FileVersion", "ProductVersion", "FileDescription", "ProductName", "LegalCopyright"):
+    at = data.find(name.encode("utf-16-le") + b"\0\0")
+    if at < 0:
+        continue
+    at += 2 * len(name) + 2
+    while data[at:at + 2] == b"\0\0":
+        at += 2
+    end = at
+    while data[end:end + 2] != b"\0\0":
+        end += 2
+    print(f"{name}={data[at:end].decode('utf-16-le')}")
+PY
+)
+echo "$version_strings" | sed 's/^/     /'
+for expected in "FileVersion=$version" "ProductVersion=$version" "FileDescription=Функция" \
+    "ProductName=Функция"; do
+    grep -qx "$expected" <<<"$version_strings" && pass "formula.exe's version resource: $expected" ||
+        fail "formula.exe's version resource has no $expected"
+done
+grep -q '^LegalCopyright=Copyright © ' <<<"$version_strings" &&
+    pass "formula.exe's version resource: a copyright" || fail "formula.exe's version resource: no copyright"
 check_text() { # file: CRLF text that names the version or the licence
     local file=$work/zip/formula-$version-win64/$1
     if grep -q $'\r$' "$file" && grep -qE "$2" "$file"; then
@@ -193,9 +211,7 @@ if [[ -n $window ]]; then
 else
     fail "no window \"Функция\" appeared (see $artifacts/windows-formula.log)"
 fi
-if [[ -n $window && $window_only == --window-only ]]; then
-    echo "SKIP the computation: the program is a stand-in"
-elif [[ -n $window ]]; then
+if [[ -n $window ]]; then
     # The focus starts in Edit1: x = 37, Tab, y = 1, Tab to the button and Space presses it. Tab
     # goes on to the output box; its first line is selected and copied. A stand-in owns the
     # clipboard before, so a copy that did not happen cannot pass for the result.
