@@ -199,12 +199,12 @@ uninstaller=${uninstaller//\"/}
 [[ -f $(winepath -u "$uninstaller" 2>/dev/null) ]] && pass "entry's uninstaller $uninstaller" ||
     fail "entry's uninstaller '$uninstaller' is not there"
 
-echo "-- the installed program"
-wine "$install_dir/formula.exe" </dev/null >"$artifacts/windows-formula.log" 2>&1 &
+echo "-- the installed program, started from its Start-menu shortcut"
+wine start /wait /unix "$shortcut" </dev/null >"$artifacts/windows-formula.log" 2>&1 &
 wine_pid=$!
 window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Функция$' 2>/dev/null | head -n 1)
 if [[ -n $window ]]; then
-    pass "the installed formula.exe shows its window \"Функция\""
+    pass "the shortcut starts formula.exe, which shows its window \"Функция\""
     xdotool windowactivate --sync "$window" 2>/dev/null
     sleep 0.5
     import -window "$window" "$artifacts/windows-window.png"
