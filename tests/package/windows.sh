@@ -9,8 +9,9 @@
 # Usage: windows.sh BUILD_DIR PACKAGE_DIR ARTIFACT_DIR
 #   BUILD_DIR    the Windows build (cmake --preset windows): BUILD_DIR/ui/formula.exe
 #   PACKAGE_DIR  where cpack put formula-<version>-win64.zip and formula-<version>-win64-setup.exe
-# Without BUILD_DIR/ui/formula.exe the test says SKIP and succeeds. The wine prefix,
-# BUILD_DIR/package-wine, stays after a failure for a look; each run starts a fresh one.
+#   ARTIFACT_DIR where the test keeps its screenshots and its wine prefix, ARTIFACT_DIR/package-wine,
+#                which stays after a failure for a look; each run starts a fresh one
+# Without BUILD_DIR/ui/formula.exe the test fails: there is nothing to package.
 
 set -uo pipefail
 
@@ -24,8 +25,8 @@ source "$here/../e2e/xvfb.sh"
 build=$(realpath "$build")
 exe=$build/ui/formula.exe
 if [[ ! -f $exe ]]; then
-    echo "SKIP the Windows packages: $exe is not built (cmake --preset windows && cmake --build --preset windows)"
-    exit 0
+    echo "FAIL the Windows packages: $exe is not built (cmake --preset windows && cmake --build --preset windows)"
+    exit 1
 fi
 
 passed=0
@@ -133,7 +134,7 @@ check_text README.txt "$version"
 check_text LICENSE.txt "MIT License"
 
 echo "-- the installer $(basename "$setup") in a fresh wine prefix"
-export WINEPREFIX=$build/package-wine WINEDEBUG=-all LC_ALL=C.UTF-8 LANG=C.UTF-8
+export WINEPREFIX=$(realpath "$artifacts")/package-wine WINEDEBUG=-all LC_ALL=C.UTF-8 LANG=C.UTF-8
 # No desktop entries for the shortcuts on this machine, no runtime downloads.
 export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d"
 rm -rf "$WINEPREFIX"
