@@ -58,7 +58,9 @@ case "${1:-}" in
     install_packages
     build_release
     cd "$here"
-    ctest --preset release -j 4
+    # A test that was meant to run and was skipped fails the run; the check lists each skip.
+    ctest --preset release -j 4 --output-junit "$build/ctest-junit.xml"
+    python3 tests/tools/check_skips.py "$build/ctest-junit.xml"
     ;;
   *)
     echo "usage: $0 start|test" >&2
