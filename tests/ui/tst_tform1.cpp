@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyleHints>
 #include <QTest>
 #include <QTextBlock>
 
@@ -480,7 +481,19 @@ void TstTForm1::labelsNameTheirBoxes()
         QCOMPARE(labels.size(), 1);
         QCOMPARE(labels.first().first->object(), Control<QLabel>(pair.label));
     }
-    QVERIFY(!Control<QWidget>("Memo1")->accessibleName().isEmpty());
+    // What a screen reader reads for the output box and the two pictures.
+    struct Named {
+        const char* control;
+        QString name;
+    };
+    for (const Named& named : { Named { "Memo1", QStringLiteral("Результат") },
+             Named { "Image1", QStringLiteral("√(F² + F)") },
+             Named { "Image2", QStringLiteral("F = x * y") } }) {
+        QAccessibleInterface* control
+            = QAccessible::queryAccessibleInterface(Control<QWidget>(named.control));
+        QVERIFY(control);
+        QCOMPARE(control->text(QAccessible::Name), named.name);
+    }
 }
 
 void TstTForm1::contextMenuOfABox()
@@ -499,12 +512,44 @@ void TstTForm1::contextMenuOfABox()
                       edit2->mapTo(m_form.get(), edit2->rect().center()));
     QTRY_VERIFY(openMenu());
     QMenu* menu = openMenu();
-    QStringList actions;
+    // The standard editing menu of an input box, in the user's language, with the standard keys.
+    // Just after setText the box has nothing to undo or redo and nothing selected.
+    struct Item {
+        const char* text; // nullptr for a separator
+        QKeySequence::StandardKey key;
+        int enabled; // -1: whether Paste is enabled depends on the clipboard
+    };
+    const Item expected[] = {
+        { "&Undo", QKeySequence::Undo, 0 },
+        { "&Redo", QKeySequence::Redo, 0 },
+        { nullptr, QKeySequence::UnknownKey, 1 },
+        { "Cu&t", QKeySequence::Cut, 0 },
+        { "&Copy", QKeySequence::Copy, 0 },
+        { "&Paste", QKeySequence::Paste, -1 },
+        { "Delete", QKeySequence::UnknownKey, 0 },
+        { nullptr, QKeySequence::UnknownKey, 1 },
+        { "Select All", QKeySequence::SelectAll, 1 },
+    };
+    QStringList shown;
     for (QAction* action : menu->actions())
-        actions << action->text();
-    const QString undo = QCoreApplication::translate("QLineEdit", "&Undo");
-    QVERIFY2(actions.first().startsWith(undo), qPrintable(actions.join(u'|')));
-    QVERIFY2(actions.size() >= 6, qPrintable(actions.join(u'|')));
+        shown << action->text();
+    QCOMPARE(menu->actions().size(), int(std::size(expected)));
+    for (int i = 0; i < int(std::size(expected)); ++i) {
+        const Item& item = expected[i];
+        QAction* action = menu->actions().at(i);
+        QString text;
+        if (item.text) {
+            text = QCoreApplication::translate("QLineEdit", item.text);
+            if (item.key != QKeySequence::UnknownKey
+                && QGuiApplication::styleHints()->showShortcutsInContextMenus())
+                text += u'\t' + QKeySequence(item.key).toString(QKeySequence::NativeText);
+        }
+        QVERIFY2(action->text() == text && action->isSeparator() == !item.text,
+                 qPrintable(QStringLiteral("item %1 of %2").arg(i).arg(shown.join(u'|'))));
+        QVERIFY(!action->menu());
+        if (item.enabled >= 0)
+            QVERIFY2(action->isEnabled() == bool(item.enabled), qPrintable(action->text()));
+    }
     menu->close();
     QTRY_COMPARE(FocusedName(), QStringLiteral("Edit2"));
     QCOMPARE(edit2->text(), QStringLiteral("12"));
