@@ -32,6 +32,7 @@ class TstTForm1 : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -56,6 +57,7 @@ private slots:
     void contextMenuOfABox();
     void caretStandsStillForLongTexts_data();
     void caretStandsStillForLongTexts();
+    void caretFollowsTypingAcrossTheLimit();
 
 private:
     template <typename T>
@@ -79,7 +81,13 @@ private:
     }
 
     std::unique_ptr<TForm1> m_form;
+    int m_cursorFlashTime = 0;
 };
+
+void TstTForm1::initTestCase()
+{
+    m_cursorFlashTime = QApplication::cursorFlashTime();
+}
 
 void TstTForm1::init()
 {
@@ -92,6 +100,8 @@ void TstTForm1::init()
 void TstTForm1::cleanup()
 {
     m_form.reset();
+    // A window that ends with a long text in a box leaves the caret standing still.
+    QApplication::setCursorFlashTime(m_cursorFlashTime);
 }
 
 void TstTForm1::startState()
@@ -557,21 +567,53 @@ void TstTForm1::contextMenuOfABox()
 
 void TstTForm1::caretStandsStillForLongTexts_data()
 {
+    // The caret of both boxes stands still while either box holds more than 10000 characters.
     QTest::addColumn<QString>("box");
-    QTest::newRow("a pasted megabyte in Edit1") << "Edit1";
-    QTest::newRow("a pasted megabyte in Edit2") << "Edit2";
+    QTest::addColumn<int>("length");
+    QTest::addColumn<bool>("steady");
+    for (const char* box : { "Edit1", "Edit2" }) {
+        const auto row = [box](const char* what, int length, bool steady) {
+            QTest::addRow("%s: %s", box, what) << QString(box) << length << steady;
+        };
+        row("9999 characters, the caret blinks", 9999, false);
+        row("10000 characters, the caret blinks", 10000, false);
+        row("10001 characters, the caret stands still", 10001, true);
+        row("a pasted megabyte, the caret stands still", 1 << 20, true);
+    }
 }
 
 void TstTForm1::caretStandsStillForLongTexts()
 {
     QFETCH(QString, box);
+    QFETCH(int, length);
+    QFETCH(bool, steady);
     const int flashTime = QApplication::cursorFlashTime();
     QVERIFY(flashTime > 0);
     auto* edit = Control<QLineEdit>(box.toLatin1().constData());
-    edit->setText(QString(1 << 20, u'7'));
-    QCOMPARE(QApplication::cursorFlashTime(), 0);
-    QCOMPARE(edit->text().size(), 1 << 20);
+    auto* other = Control<QLineEdit>(box == "Edit1" ? "Edit2" : "Edit1");
+    other->setText(QStringLiteral("12"));
+    edit->setText(QString(length, u'7'));
+    QCOMPARE(edit->text().size(), length);
+    QCOMPARE(QApplication::cursorFlashTime(), steady ? 0 : flashTime);
+    // A short text in the other box changes nothing while this one is long.
+    other->setText(QStringLiteral("34"));
+    QCOMPARE(QApplication::cursorFlashTime(), steady ? 0 : flashTime);
     edit->setText(QStringLiteral("12"));
+    QCOMPARE(QApplication::cursorFlashTime(), flashTime);
+}
+
+void TstTForm1::caretFollowsTypingAcrossTheLimit()
+{
+    const int flashTime = QApplication::cursorFlashTime();
+    auto* edit1 = Control<QLineEdit>("Edit1");
+    edit1->setText(QString(10000, u'7'));
+    QCOMPARE(FocusedName(), QStringLiteral("Edit1"));
+    Press(Qt::Key_End);
+    Press(Qt::Key_8);
+    QCOMPARE(edit1->text().size(), 10001);
+    QCOMPARE(QApplication::cursorFlashTime(), 0);
+    Press(Qt::Key_Backspace);
+    QCOMPARE(edit1->text().size(), 10000);
     QCOMPARE(QApplication::cursorFlashTime(), flashTime);
 }
 
