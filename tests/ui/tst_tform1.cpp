@@ -459,8 +459,12 @@ void TstTForm1::scrollBars()
     auto* scroll = Control<QScrollArea>("ScrollBox");
     m_form->resize(client);
     QTRY_COMPARE(scroll->size(), client);
-    // The scroll area shows or hides its bars from a queued call.
-    QTest::qWait(20);
+    // The scroll area shows or hides its bars from a queued call: wait for them, then let every
+    // event still pending run and look again, so that a late change is seen too.
+    QTRY_COMPARE(scroll->horizontalScrollBar()->isVisible(), horizontal);
+    QTRY_COMPARE(scroll->verticalScrollBar()->isVisible(), vertical);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     QCOMPARE(scroll->horizontalScrollBar()->isVisible(), horizontal);
     QCOMPARE(scroll->verticalScrollBar()->isVisible(), vertical);
     // The controls never move or grow with the window.
