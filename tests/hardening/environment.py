@@ -17,8 +17,8 @@ Usage: environment.py FORMULA_BINARY XPROBE_BINARY
 """
 
 import os
-import random
 import pwd
+import random
 import shutil
 import subprocess
 import sys
