@@ -81,7 +81,12 @@ mkdir -m 700 "$work/runtime"
 # Starts the installed program under LOCALE with its output in ARTIFACT_DIR/NAME.log and waits
 # for its window "Функция". Sets app_pid and app_window.
 start_program() { # locale name
-    env -u LANGUAGE -u QT_SCALE_FACTOR -u QT_FONT_DPI LC_ALL="$1" LANG="$1" QT_QPA_PLATFORM=xcb \
+    # The caller's language, scaling and style are not the program's business here: the
+    # screenshots are judged against the design.
+    env -u LANGUAGE -u QT_SCALE_FACTOR -u QT_FONT_DPI -u QT_SCREEN_SCALE_FACTORS \
+        -u QT_AUTO_SCREEN_SCALE_FACTOR -u QT_ENABLE_HIGHDPI_SCALING -u QT_USE_PHYSICAL_DPI \
+        -u QT_SCALE_FACTOR_ROUNDING_POLICY -u QT_STYLE_OVERRIDE -u QT_QPA_PLATFORMTHEME \
+        LC_ALL="$1" LANG="$1" QT_QPA_PLATFORM=xcb \
         XDG_RUNTIME_DIR="$work/runtime" HOME="$work" "$binary" >"$artifacts/$2.log" 2>&1 &
     app_pid=$!
     app_window=$(timeout 15 xdotool search --sync --all --onlyvisible --pid "$app_pid" \
