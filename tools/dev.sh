@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Sets up a Debian 12 machine for this project, builds it, and starts the program or runs the tests.
 #   tools/dev.sh start   install what is missing, build, open the window
-#   tools/dev.sh test    install what is missing, build, run every test (under its own Xvfb)
+#   tools/dev.sh test    install what is missing, build, run every test (under its own Xvfb),
+#                        then cross-build the Windows program and run its tests under wine
+#   tools/dev.sh package install what is missing, build, make the packages in build/packages/
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -14,6 +16,8 @@ packages=(
   xvfb xauth xdotool xclip x11-utils imagemagick openbox
   desktop-file-utils appstream
   python3 python3-pyatspi at-spi2-core dbus weston qt6-wayland
+  googletest g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 fonts-wine
+  dpkg-dev lintian man-db nsis zip unzip
 )
 
 as_root() {
@@ -43,6 +47,9 @@ install_packages() {
   fi
 }
 
+now() { date +%s.%N; }
+seconds() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.1f", b - a }'; }
+
 build_release() {
   cmake --preset release -S "$here" >/dev/null
   cmake --build --preset release -j "$(nproc)"
@@ -56,12 +63,43 @@ case "${1:-}" in
     ;;
   test)
     install_packages
-    build_release
     cd "$here"
-    ctest --preset release -j 4
+    t0=$(now)
+    build_release
+    t1=$(now)
+    status=0
+    ctest --preset release -j 4 || status=1
+    t2=$(now)
+    echo "== the Windows program: cross-built with mingw-w64, tests under wine"
+    cmake --preset windows >/dev/null
+    cmake --build --preset windows -j "$(nproc)"
+    t3=$(now)
+    ctest --preset windows -j 4 || status=1
+    t4=$(now)
+    echo "time (s): Linux build $(seconds "$t0" "$t1"), Linux tests $(seconds "$t1" "$t2")," \
+      "Windows build $(seconds "$t2" "$t3"), Windows tests $(seconds "$t3" "$t4")"
+    exit $status
+    ;;
+  package)
+    # The .deb of the Qt program, and, when the tree has the Windows program, its zip and its
+    # installer (only formula.exe is built for them, not the Windows tests).
+    install_packages
+    build_release
+    out="$here/build/packages"
+    rm -rf "$out"
+    cpack --config "$build/CPackConfig.cmake" -B "$out"
+    cmake --preset windows -S "$here" >/dev/null
+    if [ -f "$here/build/windows/CPackConfig.cmake" ]; then
+      cmake --build --preset windows -j "$(nproc)" --target formula
+      cpack --config "$here/build/windows/CPackConfig.cmake" -B "$out"
+    else
+      echo "No Windows program in this tree: no Windows packages."
+    fi
+    rm -rf "$out/_CPack_Packages"
+    ls -l "$out"
     ;;
   *)
-    echo "usage: $0 start|test" >&2
+    echo "usage: $0 start|test|package" >&2
     exit 2
     ;;
 esac
