@@ -77,7 +77,10 @@ int ShowErrorBox(HWND owner, const std::wstring& text, const std::wstring& capti
     BoxText boxText { &text, &caption, flags };
     const INT_PTR result = DialogBoxParamW(GetModuleHandleW(nullptr),
         MAKEINTRESOURCEW(IDD_ERRORBOX), owner, &ErrorBoxProc, reinterpret_cast<LPARAM>(&boxText));
-    return result > 0 ? static_cast<int>(result) : IDOK;
+    if (result <= 0)
+        // The box of our own could not be made: the system box shows what it can.
+        return MessageBoxW(owner, text.c_str(), caption.c_str(), flags);
+    return static_cast<int>(result);
 }
 
 } // namespace win32
