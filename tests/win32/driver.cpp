@@ -600,14 +600,15 @@ RECT BoxRect(HWND box)
 }
 
 // box [TIMEOUT]: waits for the program's message box. Answers: the milliseconds since the last
-// click, the number of boxes open, the caption, the owner's class and text, whether the main
+// click of this driver (-1 if none since the last box), the number of boxes open, the caption, the owner's class and text, whether the main
 // window is disabled, the text of the box's static 0xFFFF, the class and text of its button 1,
 // and the box's rectangle on the screen.
 Answer Box(const Arguments& arguments)
 {
     HWND main = MainWindow();
     HWND box = WaitForBox(main, TimeoutArgument(arguments, 0));
-    const ULONGLONG waited = lastClick ? GetTickCount64() - lastClick : 0;
+    const long long waited = lastClick ? (long long)(GetTickCount64() - lastClick) : -1;
+    lastClick = 0;
     HWND text = GetDlgItem(box, kBoxTextId);
     HWND ok = GetDlgItem(box, IDOK);
     HWND owner = GetWindow(box, GW_OWNER);
@@ -626,7 +627,8 @@ Answer BoxEquals(const Arguments& arguments)
     for (std::size_t i = 1; i < arguments.size(); ++i)
         expected += TextArgument(arguments[i]);
     HWND box = WaitForBox(main, TimeoutArgument(arguments, 0));
-    const ULONGLONG waited = lastClick ? GetTickCount64() - lastClick : 0;
+    const long long waited = lastClick ? (long long)(GetTickCount64() - lastClick) : -1;
+    lastClick = 0;
     HWND text = GetDlgItem(box, kBoxTextId);
     if (!text)
         throw Failure("the box has no static 0xFFFF");

@@ -268,7 +268,7 @@ expect_box() { # what caption text
     expect "$1: boxes open" 1 "$count"
     expect "$1: main window while the box is open" main-disabled "$enabled"
     expect "$1: box button 1" "Button:OK" "$button"
-    echo "     $1: the box was there ${waited} ms after the click"
+    ((waited >= 0)) && echo "     $1: the box was there ${waited} ms after the driver's click"
 }
 close_box() { # what
     if ask box-ok 5000; then
@@ -307,12 +307,18 @@ frame_of() { # window
     echo "$window"
 }
 root_window() { xwininfo -root | awk '/Window id:/ { print $4 }'; }
-screenshot_box() { # name: the error box, from the rectangle the driver gave
-    local x y w h
-    read -r x y w h <<<"$box_rect"
+screenshot_box() { # name caption: the error box with the window manager's frame around it
+    local box x y w h
+    box=$(xdotool search --all --onlyvisible --pid "$app_pid" --name "^$2\$" 2>/dev/null | head -n 1)
     import -window root "$work/screen.png"
-    # The window manager's frame lies around the box's own rectangle.
-    convert "$work/screen.png" -crop "$((w + 12))x$((h + 32))+$((x - 6))+$((y - 26))" +repage "$artifacts/$1.png"
+    if [[ -n $box ]]; then
+        read -r x y w h < <(xwininfo -id "$(frame_of "$box")" | awk '
+            /Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
+            /Width:/ { w = $NF } /Height:/ { h = $NF } END { print x, y, w, h }')
+    else
+        read -r x y w h <<<"$box_rect"
+    fi
+    convert "$work/screen.png" -crop "${w}x${h}+${x}+${y}" +repage "$artifacts/$1.png"
     echo "     screenshot: $artifacts/$1.png"
 }
 # Checks the client area at 96 dpi: aqua around the controls; the pictures as white rectangles
@@ -495,7 +501,7 @@ click_control $Edit1
 type_text abc
 click_control $Button1
 expect_box "invalid Edit1" Formula "'abc$not_integer"
-screenshot_box error-box-96
+screenshot_box error-box-96 Formula
 close_box "invalid Edit1"
 expect_focus "after the box" $Button1
 expect_text "Edit1 after the box" $Edit1 abc
@@ -671,7 +677,7 @@ expect "144 dpi: Image1's picture keeps its size: aqua right of column 76" 00FFF
 ask set-text $Edit1 abc
 click_control $Button1
 expect_box "144 dpi" Formula "'abc$not_integer"
-screenshot_box error-box-144
+screenshot_box error-box-144 Formula
 close_box "144 dpi"
 activate_window
 key alt+F4
