@@ -1,0 +1,500 @@
+#include "ui/win32/Unit1.h"
+
+#include "calc/formula.h"
+#include "calc/integer_input.h"
+#include "resources/win32/resource.h"
+#include "ui/win32/application.h"
+#include "ui/win32/errors.h"
+#include "ui/win32/first_line.h"
+#include "ui/win32/text.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+constexpr wchar_t kFormClass[] = L"TForm1";
+// The distance one click on a scroll bar arrow moves the controls.
+constexpr int kScrollLine = 8;
+
+std::int32_t x;
+std::int32_t y;
+
+const wchar_t* ClassName(win32::ControlKind kind)
+{
+    switch (kind) {
+    case win32::ControlKind::Label:
+    case win32::ControlKind::Picture:
+        return L"Static";
+    case win32::ControlKind::Edit:
+    case win32::ControlKind::Memo:
+        return L"Edit";
+    case win32::ControlKind::Button:
+        return L"Button";
+    }
+    return L"Static";
+}
+
+DWORD Style(win32::ControlKind kind)
+{
+    constexpr DWORD child = WS_CHILD | WS_VISIBLE;
+    switch (kind) {
+    case win32::ControlKind::Label:
+        return child | SS_LEFT | SS_NOPREFIX;
+    case win32::ControlKind::Picture:
+        return child | SS_OWNERDRAW;
+    case win32::ControlKind::Edit:
+        return child | WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL;
+    case win32::ControlKind::Memo:
+        // Without ES_AUTOVSCROLL a box one line high rejects text that does not fit it.
+        return child | WS_TABSTOP | ES_LEFT | ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL;
+    case win32::ControlKind::Button:
+        return child | WS_TABSTOP | BS_PUSHBUTTON;
+    }
+    return child;
+}
+
+DWORD ExStyle(win32::ControlKind kind)
+{
+    return kind == win32::ControlKind::Edit || kind == win32::ControlKind::Memo
+        ? WS_EX_CLIENTEDGE
+        : 0;
+}
+
+} // namespace
+
+TForm1::TForm1()
+{
+    const HINSTANCE instance = Application->Instance();
+    const win32::WindowDefinition definition = win32::LoadWindowDefinition(instance, IDR_UNIT1);
+    RegisterClass(instance, kFormClass, Application->Icon(), Application->SmallIcon());
+    Create(WS_EX_CONTROLPARENT, kFormClass, definition.caption,
+        WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, definition.bounds.left, definition.bounds.top,
+        definition.bounds.width, definition.bounds.height, Application->Handle(), instance);
+    m_color = definition.color;
+    m_background.Reset(CreateSolidBrush(m_color));
+    CheckWin32(bool(m_background), "CreateSolidBrush");
+    CreateControls(definition);
+    UpdateScrollBars();
+    FormCreate();
+}
+
+TForm1::~TForm1()
+{
+    if (Form1 == this)
+        Form1 = nullptr;
+}
+
+void TForm1::CreateControls(const win32::WindowDefinition& definition)
+{
+    m_dpi = static_cast<int>(GetDpiForWindow(Handle()));
+    if (m_dpi <= 0)
+        m_dpi = win32::kDesignDpi;
+    const int fontHeight = m_dpi == definition.pixelsPerInch
+        ? -definition.fontCharacterHeight
+        : win32::FontHeightForDpi(definition.fontCharacterHeight, m_dpi);
+    m_font.Reset(CreateFontW(fontHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+        OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+        definition.fontFace.c_str()));
+    CheckWin32(bool(m_font), "CreateFontW");
+
+    const win32::WindowDC dc(Handle());
+    const win32::Selection font(dc.Get(), m_font.Get());
+    SIZE zero {};
+    GetTextExtentPoint32W(dc.Get(), L"0", 1, &zero);
+    TEXTMETRICW metrics {};
+    GetTextMetricsW(dc.Get(), &metrics);
+    m_textHeight = zero.cy;
+    m_cellHeight = metrics.tmHeight;
+
+    for (const win32::ControlDefinition& control : definition.controls) {
+        const win32::Rect bounds = LaidOut(control, dc.Get());
+        const HWND handle = CreateControl(control, bounds);
+        m_extent.width = std::max(m_extent.width, bounds.left + bounds.width);
+        m_extent.height = std::max(m_extent.height, bounds.top + bounds.height);
+        switch (control.id) {
+        case IDC_LABEL1: Label1 = handle; break;
+        case IDC_LABEL2: Label2 = handle; break;
+        case IDC_EDIT1: Edit1 = handle; break;
+        case IDC_EDIT2: Edit2 = handle; break;
+        case IDC_BUTTON1: Button1 = handle; break;
+        case IDC_IMAGE1: Image1 = handle; break;
+        case IDC_MEMO1: Memo1 = handle; break;
+        case IDC_IMAGE2: Image2 = handle; break;
+        }
+        if (control.kind == win32::ControlKind::Picture) {
+            win32::Bitmap picture(static_cast<HBITMAP>(LoadImageW(Application->Instance(),
+                MAKEINTRESOURCEW(control.bitmap), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
+            CheckWin32(bool(picture), "LoadImageW");
+            (control.id == IDC_IMAGE1 ? m_picture1 : m_picture2) = std::move(picture);
+        }
+    }
+}
+
+win32::Rect TForm1::LaidOut(const win32::ControlDefinition& control, HDC dc) const
+{
+    win32::Rect bounds = win32::ScaledRect(control.bounds, m_textHeight);
+    switch (control.kind) {
+    case win32::ControlKind::Label: {
+        // A label fits itself to its text.
+        SIZE text {};
+        GetTextExtentPoint32W(dc, control.text.c_str(), int(control.text.size()), &text);
+        bounds.width = text.cx;
+        bounds.height = text.cy;
+        break;
+    }
+    case win32::ControlKind::Edit:
+        // An input box is as high as the font's cell and eight thin borders.
+        bounds.height = m_cellHeight + 8 * GetSystemMetricsForDpi(SM_CYBORDER, UINT(m_dpi));
+        break;
+    default:
+        break;
+    }
+    return bounds;
+}
+
+HWND TForm1::CreateControl(const win32::ControlDefinition& control, const win32::Rect& bounds)
+{
+    const HWND handle = CreateWindowExW(ExStyle(control.kind), ClassName(control.kind),
+        control.text.c_str(), Style(control.kind), bounds.left, bounds.top, bounds.width,
+        bounds.height, Handle(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(control.id)),
+        Application->Instance(), nullptr);
+    CheckWin32(handle != nullptr, "CreateWindowExW");
+    SendMessageW(handle, WM_SETFONT, reinterpret_cast<WPARAM>(m_font.Get()), FALSE);
+    switch (control.kind) {
+    case win32::ControlKind::Edit:
+    case win32::ControlKind::Memo:
+        // No length limit: a pasted text is taken whole.
+        SendMessageW(handle, EM_SETLIMITTEXT, 0, 0);
+        [[fallthrough]];
+    case win32::ControlKind::Button:
+        CheckWin32(SetWindowSubclass(handle, &TForm1::ControlProc, 0,
+                       reinterpret_cast<DWORD_PTR>(this)),
+            "SetWindowSubclass");
+        break;
+    default:
+        break;
+    }
+    return handle;
+}
+
+void TForm1::FormCreate() { SetWindowTextW(Memo1, L""); }
+
+void TForm1::Button1Click()
+{
+    x = calc::ParseInputInteger(win32::Utf8FromUtf16(win32::WindowText(Edit1)));
+    y = calc::ParseInputInteger(win32::Utf8FromUtf16(win32::WindowText(Edit2)));
+    const std::string result = calc::FormatResultText(calc::FormulaValue(x, y));
+    win32::ReplaceFirstLine(Memo1, win32::Utf16FromUtf8(result));
+}
+
+LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_COMMAND:
+        OnCommand(LOWORD(wParam), HIWORD(wParam));
+        return 0;
+    case WM_ACTIVATE:
+        OnActivate(LOWORD(wParam) != WA_INACTIVE, HIWORD(wParam) != 0);
+        return 0;
+    case WM_SETFOCUS:
+        RestoreFocus();
+        return 0;
+    case WM_ERASEBKGND:
+        OnEraseBackground(reinterpret_cast<HDC>(wParam));
+        return 1;
+    case WM_CTLCOLORSTATIC:
+        return OnControlColorStatic(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
+    case WM_DRAWITEM:
+        OnDrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+        return TRUE;
+    case WM_SIZE:
+        OnSize(wParam);
+        return 0;
+    case WM_HSCROLL:
+        OnScroll(SB_HORZ, LOWORD(wParam));
+        return 0;
+    case WM_VSCROLL:
+        OnScroll(SB_VERT, LOWORD(wParam));
+        return 0;
+    case WM_CLOSE:
+        // The main window is not hidden on closing: the program ends.
+        Application->Terminate();
+        return 0;
+    case WM_SYSCOMMAND:
+        if ((wParam & 0xFFF0) == SC_MINIMIZE) {
+            Application->Minimize();
+            return 0;
+        }
+        break;
+    case WM_SHOWWINDOW:
+        // Only a request to show or hide this window itself, not its owner's minimizing.
+        if (lParam == 0 && Handle() == Application->MainWindow())
+            Application->MainWindowShown(wParam != 0);
+        break;
+    case WM_ENDSESSION:
+        if (wParam)
+            Application->EndSession();
+        return 0;
+    case WM_DPICHANGED:
+        // The layout is adapted once, when the window is created.
+        return 0;
+    }
+    return Default(message, wParam, lParam);
+}
+
+void TForm1::OnCommand(int id, int code)
+{
+    // Enter in an input box arrives as IDOK and Escape as IDCANCEL: the window has no default or
+    // cancel button, so both do nothing.
+    if (id == IDC_BUTTON1 && code == BN_CLICKED)
+        Button1Click();
+}
+
+void TForm1::OnActivate(bool active, bool minimized)
+{
+    if (active && !minimized)
+        RestoreFocus();
+}
+
+void TForm1::RestoreFocus()
+{
+    HWND target = m_lastFocus;
+    if (!target || !IsWindow(target) || !IsWindowVisible(target) || !IsWindowEnabled(target))
+        target = FirstTabStop();
+    if (!target)
+        return;
+    m_restoringFocus = true;
+    SetFocus(target);
+    m_restoringFocus = false;
+}
+
+HWND TForm1::FirstTabStop() const
+{
+    for (HWND child = GetWindow(Handle(), GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        const LONG_PTR style = GetWindowLongPtrW(child, GWL_STYLE);
+        if ((style & WS_TABSTOP) && (style & WS_VISIBLE) && !(style & WS_DISABLED))
+            return child;
+    }
+    return nullptr;
+}
+
+void TForm1::OnEraseBackground(HDC dc)
+{
+    RECT client {};
+    GetClientRect(Handle(), &client);
+    FillRect(dc, &client, m_background.Get());
+}
+
+LRESULT TForm1::OnControlColorStatic(HDC dc, HWND control)
+{
+    if (control != Label1 && control != Label2)
+        return Default(WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
+            reinterpret_cast<LPARAM>(control));
+    // The labels' text stands on the window's colour.
+    SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+    SetBkColor(dc, m_color);
+    return reinterpret_cast<LRESULT>(m_background.Get());
+}
+
+void TForm1::OnDrawItem(const DRAWITEMSTRUCT& item)
+{
+    const HBITMAP picture = item.hwndItem == Image1 ? m_picture1.Get()
+        : item.hwndItem == Image2                   ? m_picture2.Get()
+                                                    : nullptr;
+    FillRect(item.hDC, &item.rcItem, m_background.Get());
+    if (!picture)
+        return;
+    BITMAP bitmap {};
+    GetObjectW(picture, sizeof bitmap, &bitmap);
+    const win32::Size own { bitmap.bmWidth, bitmap.bmHeight };
+    const win32::Size drawn = win32::ProportionalSize(own,
+        { item.rcItem.right - item.rcItem.left, item.rcItem.bottom - item.rcItem.top });
+    const win32::MemoryDC memory(item.hDC);
+    const win32::Selection selected(memory.Get(), picture);
+    if (drawn == own) {
+        BitBlt(item.hDC, item.rcItem.left, item.rcItem.top, own.width, own.height, memory.Get(), 0,
+            0, SRCCOPY);
+    } else {
+        SetStretchBltMode(item.hDC, HALFTONE);
+        SetBrushOrgEx(item.hDC, 0, 0, nullptr);
+        StretchBlt(item.hDC, item.rcItem.left, item.rcItem.top, drawn.width, drawn.height,
+            memory.Get(), 0, 0, own.width, own.height, SRCCOPY);
+    }
+}
+
+void TForm1::OnSize(WPARAM kind)
+{
+    if (kind != SIZE_MINIMIZED)
+        UpdateScrollBars();
+}
+
+void TForm1::UpdateScrollBars()
+{
+    if (m_extent.width <= 0 || m_extent.height <= 0)
+        return;
+    RECT client {};
+    GetClientRect(Handle(), &client);
+    // A scroll bar shows while the client area is smaller than the controls' reach.
+    for (const int bar : { SB_HORZ, SB_VERT }) {
+        SCROLLINFO info {};
+        info.cbSize = sizeof info;
+        info.fMask = SIF_RANGE | SIF_PAGE;
+        info.nMin = 0;
+        info.nMax = (bar == SB_HORZ ? m_extent.width : m_extent.height) - 1;
+        info.nPage = UINT(bar == SB_HORZ ? client.right : client.bottom);
+        SetScrollInfo(Handle(), bar, &info, TRUE);
+        info.fMask = SIF_POS;
+        GetScrollInfo(Handle(), bar, &info);
+        ScrollTo(bar, info.nPos);
+    }
+}
+
+void TForm1::OnScroll(int bar, int request)
+{
+    SCROLLINFO info {};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_ALL;
+    GetScrollInfo(Handle(), bar, &info);
+    int position = info.nPos;
+    switch (request) {
+    case SB_LINEUP: position -= kScrollLine; break;
+    case SB_LINEDOWN: position += kScrollLine; break;
+    case SB_PAGEUP: position -= int(info.nPage); break;
+    case SB_PAGEDOWN: position += int(info.nPage); break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: position = info.nTrackPos; break;
+    case SB_TOP: position = info.nMin; break;
+    case SB_BOTTOM: position = info.nMax; break;
+    default: return;
+    }
+    const int last = std::max(0, info.nMax - int(info.nPage) + 1);
+    position = std::clamp(position, 0, last);
+    info.fMask = SIF_POS;
+    info.nPos = position;
+    SetScrollInfo(Handle(), bar, &info, TRUE);
+    ScrollTo(bar, position);
+}
+
+void TForm1::ScrollTo(int bar, int position)
+{
+    LONG& current = bar == SB_HORZ ? m_scroll.x : m_scroll.y;
+    const int delta = int(current) - position;
+    if (delta == 0)
+        return;
+    current = position;
+    ScrollWindowEx(Handle(), bar == SB_HORZ ? delta : 0, bar == SB_VERT ? delta : 0, nullptr,
+        nullptr, nullptr, nullptr, SW_SCROLLCHILDREN | SW_INVALIDATE | SW_ERASE);
+}
+
+LRESULT CALLBACK TForm1::ControlProc(
+    HWND control, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR form)
+{
+    if (message == WM_NCDESTROY) {
+        RemoveWindowSubclass(control, &TForm1::ControlProc, 0);
+        return DefSubclassProc(control, message, wParam, lParam);
+    }
+    return win32::Guarded([&] {
+        return reinterpret_cast<TForm1*>(form)->ControlMessage(control, message, wParam, lParam);
+    });
+}
+
+LRESULT TForm1::ControlMessage(HWND control, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_SETFOCUS)
+        m_lastFocus = control;
+    if (control == Button1)
+        return ButtonMessage(control, message, wParam, lParam);
+    if (control == Memo1)
+        return MemoMessage(control, message, wParam, lParam);
+    return EditMessage(control, message, wParam, lParam);
+}
+
+LRESULT TForm1::EditMessage(HWND control, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN: {
+        // A click places the caret where it falls and selects nothing.
+        m_mouseFocus = true;
+        const LRESULT result = DefSubclassProc(control, message, wParam, lParam);
+        m_mouseFocus = false;
+        return result;
+    }
+    case WM_SETFOCUS: {
+        const LRESULT result = DefSubclassProc(control, message, wParam, lParam);
+        // Entering a box other than by a click into it selects its whole text; getting the focus
+        // back with the window's activation keeps the selection as it was.
+        if (!m_mouseFocus && !m_restoringFocus)
+            SendMessageW(control, EM_SETSEL, 0, -1);
+        return result;
+    }
+    }
+    return DefSubclassProc(control, message, wParam, lParam);
+}
+
+LRESULT TForm1::ButtonMessage(HWND control, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_GETDLGCODE:
+        return DefSubclassProc(control, message, wParam, lParam) | DLGC_WANTARROWS;
+    case WM_KEYDOWN:
+        switch (wParam) {
+        case VK_RIGHT:
+        case VK_DOWN:
+        case VK_LEFT:
+        case VK_UP:
+            if (const HWND next = GetNextDlgTabItem(
+                    Handle(), control, wParam == VK_LEFT || wParam == VK_UP))
+                SetFocus(next);
+            return 0;
+        }
+        break;
+    case WM_SETFOCUS: {
+        // Drawn as the default button only while it has the focus.
+        const LRESULT result = DefSubclassProc(control, message, wParam, lParam);
+        SendMessageW(control, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
+        return result;
+    }
+    case WM_KILLFOCUS: {
+        const LRESULT result = DefSubclassProc(control, message, wParam, lParam);
+        SendMessageW(control, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
+        return result;
+    }
+    }
+    return DefSubclassProc(control, message, wParam, lParam);
+}
+
+LRESULT TForm1::MemoMessage(HWND control, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_GETDLGCODE: {
+        LRESULT code = DefSubclassProc(control, message, wParam, lParam);
+        // Tabbing into the output box keeps its selection; Tab and Escape are left to the window,
+        // so Tab moves the focus on and Escape does nothing.
+        code &= ~LRESULT(DLGC_HASSETSEL);
+        if (const auto* key = reinterpret_cast<const MSG*>(lParam);
+            key && key->message == WM_KEYDOWN && (key->wParam == VK_TAB || key->wParam == VK_ESCAPE))
+            code &= ~LRESULT(DLGC_WANTALLKEYS | DLGC_WANTMESSAGE | DLGC_WANTTAB);
+        return code;
+    }
+    case WM_CHAR:
+        // Ctrl+Enter arrives as a line feed: it inserts the same line break as Enter.
+        if (wParam == L'\n')
+            return DefSubclassProc(control, message, L'\r', lParam);
+        if (wParam == VK_ESCAPE)
+            return 0;
+        break;
+    case WM_KEYDOWN:
+        if (wParam == VK_ESCAPE)
+            return 0;
+        break;
+    }
+    return DefSubclassProc(control, message, wParam, lParam);
+}
+

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "ui/win32/handles.h"
+#include "ui/win32/layout.h"
+#include "ui/win32/window.h"
+#include "ui/win32/window_definition.h"
+
+#include <windows.h>
+
+#include <cstdint>
+
+// The main window: two formula pictures, the input boxes for x and y with their labels, the
+// button that computes, and the output box, created from the window definition in the program's
+// resources.
+class TForm1 : public win32::Window {
+public:
+    // Creates the window, owned by the application window, and its controls from the window
+    // definition, adapts the layout to the screen's density, and runs FormCreate. The window is
+    // not shown. Throws EOSError when a window cannot be created.
+    TForm1();
+    ~TForm1() override;
+
+    // Empties the output box.
+    void FormCreate();
+    // Converts Edit1's and then Edit2's whole text and writes the result text into the first
+    // line of Memo1; a text that is no whole number raises EConvertError before anything changes.
+    void Button1Click();
+
+    // The height of "0" in the window font on this screen, which decided the rescaling.
+    int TextHeight() const { return m_textHeight; }
+
+    HWND Label1 = nullptr;
+    HWND Label2 = nullptr;
+    HWND Edit1 = nullptr;
+    HWND Edit2 = nullptr;
+    HWND Button1 = nullptr;
+    HWND Image1 = nullptr;
+    HWND Memo1 = nullptr;
+    HWND Image2 = nullptr;
+
+protected:
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    void CreateControls(const win32::WindowDefinition& definition);
+    HWND CreateControl(const win32::ControlDefinition& control, const win32::Rect& bounds);
+    win32::Rect LaidOut(const win32::ControlDefinition& control, HDC dc) const;
+
+    static LRESULT CALLBACK ControlProc(HWND control, UINT message, WPARAM wParam, LPARAM lParam,
+        UINT_PTR id, DWORD_PTR form);
+    LRESULT ControlMessage(HWND control, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT EditMessage(HWND control, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT ButtonMessage(HWND control, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT MemoMessage(HWND control, UINT message, WPARAM wParam, LPARAM lParam);
+
+    void OnCommand(int id, int code);
+    void OnActivate(bool active, bool minimized);
+    void RestoreFocus();
+    void OnEraseBackground(HDC dc);
+    LRESULT OnControlColorStatic(HDC dc, HWND control);
+    void OnDrawItem(const DRAWITEMSTRUCT& item);
+    void OnSize(WPARAM kind);
+    void OnScroll(int bar, int request);
+    void UpdateScrollBars();
+    void ScrollTo(int bar, int position);
+    HWND FirstTabStop() const;
+
+    win32::Font m_font;
+    win32::Brush m_background;
+    COLORREF m_color = 0;
+    win32::Bitmap m_picture1;
+    win32::Bitmap m_picture2;
+    int m_dpi = win32::kDesignDpi;
+    int m_textHeight = win32::kDesignTextHeight;
+    int m_cellHeight = win32::kDesignTextHeight;
+    win32::Size m_extent;
+    POINT m_scroll { 0, 0 };
+    HWND m_lastFocus = nullptr;
+    bool m_mouseFocus = false;
+    bool m_restoringFocus = false;
+};
+
+extern TForm1* Form1;

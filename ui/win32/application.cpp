@@ -1,0 +1,376 @@
+#include "ui/win32/application.h"
+
+#include "calc/formula.h"
+#include "ui/frame/frame_rules.h"
+#include "ui/win32/error_box.h"
+#include "ui/win32/errors.h"
+#include "ui/win32/text.h"
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <typeinfo>
+
+TApplication* Application = nullptr;
+
+namespace {
+
+constexpr wchar_t kApplicationClass[] = L"TApplication";
+
+std::wstring ExecutablePath()
+{
+    // The title is defined for paths that fit 256 characters with their terminating zero; a
+    // longer path comes back cut to the buffer.
+    wchar_t path[256] {};
+    const DWORD length = GetModuleFileNameW(nullptr, path, 256);
+    return std::wstring(path, length < 256 ? length : 255);
+}
+
+std::wstring Demangled(const char* name)
+{
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(name, nullptr, nullptr, &status);
+    std::wstring text = win32::Utf16FromUtf8(status == 0 && demangled ? demangled : name);
+    std::free(demangled);
+    return text;
+}
+
+std::wstring ModuleName(const void* address)
+{
+    HMODULE module = nullptr;
+    GetModuleHandleExW(
+        GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+        static_cast<const wchar_t*>(address), &module);
+    wchar_t path[MAX_PATH] {};
+    const DWORD length = GetModuleFileNameW(module, path, MAX_PATH);
+    std::wstring name(path, length);
+    if (const std::size_t slash = name.rfind(L'\\'); slash != std::wstring::npos)
+        name.erase(0, slash + 1);
+    return name;
+}
+
+struct DisabledWindows {
+    std::vector<HWND> windows;
+};
+
+BOOL CALLBACK DisableWindow(HWND window, LPARAM list)
+{
+    // Nothing here can throw; the vector's growth failing ends the program as std::terminate.
+    if (IsWindowVisible(window) && IsWindowEnabled(window)) {
+        reinterpret_cast<DisabledWindows*>(list)->windows.push_back(window);
+        EnableWindow(window, FALSE);
+    }
+    return TRUE;
+}
+
+// Disables the thread's visible, enabled top-level windows, and enables exactly those again and
+// activates the window that was active when it ends, whatever way the box closed.
+class ProgramModal {
+public:
+    ProgramModal()
+        : m_active(GetActiveWindow())
+    {
+        EnumThreadWindows(GetCurrentThreadId(), &DisableWindow,
+            reinterpret_cast<LPARAM>(&m_disabled));
+    }
+    ProgramModal(const ProgramModal&) = delete;
+    ProgramModal& operator=(const ProgramModal&) = delete;
+    ~ProgramModal()
+    {
+        for (HWND window : m_disabled.windows) {
+            if (IsWindow(window))
+                EnableWindow(window, TRUE);
+        }
+        if (m_active && IsWindow(m_active))
+            SetActiveWindow(m_active);
+    }
+
+private:
+    HWND m_active;
+    DisabledWindows m_disabled;
+};
+
+} // namespace
+
+std::wstring ApplicationTitle(const std::wstring& executablePath)
+{
+    const auto lowerCase = [](std::u16string_view text) {
+        std::wstring copy(win32::AsWide(text));
+        if (!copy.empty())
+            CharLowerW(copy.data());
+        return std::u16string(win32::AsU16(copy));
+    };
+    return std::wstring(
+        win32::AsWide(frame::ApplicationTitle(win32::AsU16(executablePath), u'\\', lowerCase)));
+}
+
+std::wstring WithFullStop(const std::wstring& message)
+{
+    return std::wstring(win32::AsWide(frame::WithFullStop(win32::AsU16(message))));
+}
+
+int StartupShowCommand()
+{
+    STARTUPINFOW startup {};
+    startup.cb = sizeof startup;
+    GetStartupInfoW(&startup);
+    return (startup.dwFlags & STARTF_USESHOWWINDOW) ? startup.wShowWindow : SW_SHOWDEFAULT;
+}
+
+void SetFloatingPointControl()
+{
+#if defined(__i386__) || defined(__x86_64__)
+    // $1332: bits 8-9 = 11 (64-bit significand), bits 10-11 = 00 (round to nearest), masks set
+    // for denormal (bit 1), underflow (bit 4) and precision (bit 5) only.
+    const unsigned short word = 0x1332;
+    asm volatile("fclex\n\tfldcw %0" : : "m"(word));
+#endif
+}
+
+void ShowLastResortReport(std::exception_ptr error) noexcept
+{
+    const void* caughtAt = __builtin_return_address(0);
+    try {
+        std::wstring className;
+        std::wstring message;
+        try {
+            std::rethrow_exception(error);
+        } catch (const calc::Exception& e) {
+            className = Demangled(typeid(e).name());
+            message = win32::Utf16FromUtf8(e.Message());
+        } catch (const std::exception& e) {
+            className = Demangled(typeid(e).name());
+            message = win32::Utf16FromUtf8(e.what());
+        } catch (...) {
+            const std::type_info* type = abi::__cxa_current_exception_type();
+            className = type ? Demangled(type->name()) : std::wstring(L"unknown");
+        }
+        const std::u16string text = frame::LastResortText(win32::AsU16(className),
+            win32::AsU16(ModuleName(caughtAt)), reinterpret_cast<std::uintptr_t>(caughtAt),
+            win32::AsU16(message), u"\r\n");
+        MessageBoxW(nullptr, std::wstring(win32::AsWide(text)).c_str(), L"Application Error",
+            MB_OK | MB_ICONERROR | MB_TASKMODAL);
+    } catch (...) {
+        MessageBoxW(nullptr, L"Exception in the last-resort report.", L"Application Error",
+            MB_OK | MB_ICONERROR | MB_TASKMODAL);
+    }
+}
+
+namespace win32 {
+
+void HandleCallbackError(std::exception_ptr error) noexcept
+{
+    if (Application)
+        Application->HandleException(error);
+    else
+        ShowLastResortReport(error);
+}
+
+} // namespace win32
+
+TApplication::TApplication(HINSTANCE instance, int showCommand)
+    : m_instance(instance)
+    , m_showCommand(showCommand)
+{
+    Application = this;
+    m_icon = static_cast<HICON>(LoadImageW(instance, L"MAINICON", IMAGE_ICON, 0, 0, LR_DEFAULTSIZE));
+    if (!m_icon)
+        m_icon = LoadIconW(nullptr, IDI_APPLICATION);
+    m_smallIcon = static_cast<HICON>(LoadImageW(instance, L"MAINICON", IMAGE_ICON,
+        GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
+    if (!m_smallIcon)
+        m_smallIcon = m_icon;
+
+    RegisterClass(instance, kApplicationClass, m_icon, m_smallIcon);
+    // A window of zero size that the user never sees: its text and icon make the taskbar button.
+    const int x = GetSystemMetrics(SM_CXSCREEN) / 2;
+    const int y = GetSystemMetrics(SM_CYSCREEN) / 2;
+    Create(0, kApplicationClass, ApplicationTitle(ExecutablePath()),
+        WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX, x, y, 0, 0,
+        nullptr, instance);
+    RemoveSystemMenuCommands();
+    m_taskbarCreated = RegisterWindowMessageW(L"TaskbarCreated");
+}
+
+TApplication::~TApplication()
+{
+    EndSequence();
+    if (Application == this)
+        Application = nullptr;
+}
+
+std::wstring TApplication::Title() const { return win32::WindowText(Handle()); }
+
+void TApplication::RemoveSystemMenuCommands()
+{
+    if (HMENU menu = GetSystemMenu(Handle(), FALSE)) {
+        DeleteMenu(menu, SC_MAXIMIZE, MF_BYCOMMAND);
+        DeleteMenu(menu, SC_SIZE, MF_BYCOMMAND);
+        DeleteMenu(menu, SC_MOVE, MF_BYCOMMAND);
+    }
+}
+
+void TApplication::ShowMainWindow()
+{
+    if (!m_mainWindow)
+        return;
+    switch (m_showCommand) {
+    case SW_SHOWMAXIMIZED:
+        ShowWindow(m_mainWindow, SW_SHOWMAXIMIZED);
+        break;
+    case SW_SHOWMINNOACTIVE:
+        Minimize();
+        break;
+    default:
+        ShowWindow(m_mainWindow, SW_SHOWNORMAL);
+        break;
+    }
+}
+
+int TApplication::Run()
+{
+    ShowMainWindow();
+    for (;;) {
+        MSG message {};
+        if (!PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            // Nothing is queued: sleep until a message arrives, without polling.
+            WaitMessage();
+            continue;
+        }
+        if (message.message == WM_QUIT)
+            return static_cast<int>(message.wParam);
+        try {
+            if (m_mainWindow && IsDialogMessageW(m_mainWindow, &message))
+                continue;
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        } catch (...) {
+            HandleException(std::current_exception());
+        }
+    }
+}
+
+void TApplication::Terminate() { PostQuitMessage(0); }
+
+void TApplication::EndSequence()
+{
+    for (auto& form : m_forms) {
+        if (form->Handle())
+            ShowWindow(form->Handle(), SW_HIDE);
+    }
+    while (!m_forms.empty())
+        m_forms.pop_back();
+    m_mainWindow = nullptr;
+}
+
+void TApplication::EndSession()
+{
+    for (auto& form : m_forms) {
+        if (form->Handle())
+            DestroyWindow(form->Handle());
+    }
+    if (Handle())
+        DestroyWindow(Handle());
+    ExitProcess(0);
+}
+
+void TApplication::Minimize()
+{
+    // The main window is hidden with the program and comes back with it; the application window
+    // stays shown, minimized, as the taskbar button.
+    m_minimizing = true;
+    if (m_mainWindow)
+        ShowWindow(m_mainWindow, SW_HIDE);
+    m_minimizing = false;
+    ShowWindow(Handle(), SW_SHOWMINNOACTIVE);
+}
+
+void TApplication::Restore()
+{
+    if (IsIconic(Handle()))
+        ShowWindow(Handle(), SW_RESTORE);
+    if (m_mainWindow) {
+        ShowWindow(m_mainWindow, IsZoomed(m_mainWindow) ? SW_SHOWMAXIMIZED : SW_SHOW);
+        SetForegroundWindow(m_mainWindow);
+    }
+}
+
+void TApplication::MainWindowShown(bool shown)
+{
+    if (m_minimizing)
+        return;
+    ShowWindow(Handle(), shown ? SW_SHOWNOACTIVATE : SW_HIDE);
+}
+
+bool TApplication::IsSettingsNotice(UINT message) const
+{
+    return message == WM_WININICHANGE || (m_taskbarCreated != 0 && message == m_taskbarCreated);
+}
+
+void TApplication::SettingsChanged()
+{
+    SetThreadLocale(LOCALE_USER_DEFAULT);
+    calc::ReadDecimalSeparator();
+}
+
+void TApplication::HandleException(std::exception_ptr error) noexcept
+{
+    try {
+        if (HWND capture = GetCapture())
+            SendMessageW(capture, WM_CANCELMODE, 0, 0);
+        try {
+            std::rethrow_exception(error);
+        } catch (const EAbort&) {
+        } catch (const calc::Exception& e) {
+            ShowException(e);
+        }
+    } catch (...) {
+        ShowLastResortReport(std::current_exception());
+    }
+}
+
+void TApplication::ShowException(const calc::Exception& error)
+{
+    MessageBox(WithFullStop(win32::Utf16FromUtf8(error.Message())), Title(), MB_OK | MB_ICONERROR);
+}
+
+int TApplication::MessageBox(const std::wstring& text, const std::wstring& caption, UINT flags)
+{
+    const ProgramModal modal;
+    return win32::ShowErrorBox(Handle(), text, caption, flags);
+}
+
+LRESULT TApplication::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (IsSettingsNotice(message)) {
+        SettingsChanged();
+        return Default(message, wParam, lParam);
+    }
+    switch (message) {
+    case WM_CLOSE:
+        if (m_mainWindow)
+            SendMessageW(m_mainWindow, WM_CLOSE, 0, 0);
+        else
+            Terminate();
+        return 0;
+    case WM_ENDSESSION:
+        if (wParam)
+            EndSession();
+        return 0;
+    case WM_SYSCOMMAND:
+        switch (wParam & 0xFFF0) {
+        case SC_MINIMIZE:
+            Minimize();
+            return 0;
+        case SC_RESTORE:
+            Restore();
+            return 0;
+        }
+        break;
+    case WM_SETFOCUS:
+        if (m_mainWindow && IsWindowVisible(m_mainWindow) && IsWindowEnabled(m_mainWindow))
+            SetFocus(m_mainWindow);
+        return 0;
+    }
+    return Default(message, wParam, lParam);
+}

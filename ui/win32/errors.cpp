@@ -1,0 +1,47 @@
+#include "ui/win32/errors.h"
+
+#include "ui/win32/text.h"
+
+#include <string>
+
+namespace {
+
+std::string SystemText(DWORD code)
+{
+    wchar_t* buffer = nullptr;
+    const DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM
+            | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    std::wstring text(buffer ? buffer : L"", length);
+    if (buffer)
+        LocalFree(buffer);
+    while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' '))
+        text.pop_back();
+    return win32::Utf8FromUtf16(text);
+}
+
+std::string OSErrorMessage(std::string_view call, DWORD code)
+{
+    std::string message(call);
+    message += " failed. System Error. Code: ";
+    message += std::to_string(code);
+    message += '.';
+    if (const std::string text = SystemText(code); !text.empty()) {
+        message += "\r\n";
+        message += text;
+    }
+    return message;
+}
+
+} // namespace
+
+EOSError::EOSError(std::string_view call, DWORD code)
+    : calc::Exception(OSErrorMessage(call, code))
+{
+}
+
+void CheckWin32(bool ok, std::string_view call)
+{
+    if (!ok)
+        throw EOSError(call, GetLastError());
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "calc/errors.h"
+
+#include <windows.h>
+
+#include <string_view>
+
+// The silent error: it ends the handling of the current message like any other error, but the
+// error display never shows it.
+class EAbort : public calc::Exception {
+public:
+    EAbort()
+        : calc::Exception("Operation aborted")
+    {
+    }
+};
+
+// A failed system call: its message names the call and the system's text for the error code.
+class EOSError : public calc::Exception {
+public:
+    EOSError(std::string_view call, DWORD code);
+};
+
+// Throws EOSError for `call` with the thread's last error code when `ok` is false.
+void CheckWin32(bool ok, std::string_view call);

@@ -1,0 +1,62 @@
+#include "ui/win32/layout.h"
+
+#include <cstdint>
+
+namespace win32 {
+
+int ScaleRounded(int value, int numerator, int denominator)
+{
+    const std::int64_t product = std::int64_t(value) * numerator;
+    const std::int64_t half = denominator / 2;
+    // Halves away from zero: an odd denominator has no exact half, an even one rounds 0.5 up in
+    // magnitude.
+    const std::int64_t rounded
+        = product >= 0 ? (product + half) / denominator : -((-product + half) / denominator);
+    return static_cast<int>(rounded);
+}
+
+int FontHeightForDpi(int characterHeight, int dpi)
+{
+    if (dpi == kDesignDpi)
+        return -characterHeight;
+    return -ScaleRounded(characterHeight, dpi, kDesignDpi);
+}
+
+Rect ScaledRect(const Rect& design, int textHeight)
+{
+    if (textHeight == kDesignTextHeight)
+        return design;
+    const int left = ScaleRounded(design.left, textHeight, kDesignTextHeight);
+    const int top = ScaleRounded(design.top, textHeight, kDesignTextHeight);
+    const int right = ScaleRounded(design.left + design.width, textHeight, kDesignTextHeight);
+    const int bottom = ScaleRounded(design.top + design.height, textHeight, kDesignTextHeight);
+    return { left, top, right - left, bottom - top };
+}
+
+Size ProportionalSize(Size picture, Size control)
+{
+    if (picture.width <= 0 || picture.height <= 0 || control.width <= 0 || control.height <= 0)
+        return {};
+    if (picture.width <= control.width && picture.height <= control.height)
+        return picture;
+    const double aspect = double(picture.width) / double(picture.height);
+    Size drawn;
+    if (picture.width > picture.height) {
+        drawn.width = control.width;
+        drawn.height = int(control.width / aspect);
+        if (drawn.height > control.height) {
+            drawn.height = control.height;
+            drawn.width = int(control.height * aspect);
+        }
+    } else {
+        drawn.height = control.height;
+        drawn.width = int(control.height * aspect);
+        if (drawn.width > control.width) {
+            drawn.width = control.width;
+            drawn.height = int(control.width / aspect);
+        }
+    }
+    return drawn;
+}
+
+} // namespace win32

@@ -1,0 +1,67 @@
+#pragma once
+
+// The base of every window of ours: one C++ object per window, reached from the window procedure
+// through a static thunk that keeps the object's address in GWLP_USERDATA.
+
+#include <windows.h>
+
+#include <exception>
+#include <string>
+
+namespace win32 {
+
+// Hands an error caught in a callback to the error display (or, before the application object
+// exists, to the last-resort report). Never throws.
+void HandleCallbackError(std::exception_ptr error) noexcept;
+
+// Calls f() and returns its result; an error is handed to HandleCallbackError and `onError` is
+// returned instead, so that no error unwinds through the system's code that called us.
+template <typename F> LRESULT Guarded(F&& f, LRESULT onError = 0) noexcept
+{
+    try {
+        return f();
+    } catch (...) {
+        HandleCallbackError(std::current_exception());
+        return onError;
+    }
+}
+
+class Window {
+public:
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    // Destroys the window if it still exists.
+    virtual ~Window();
+
+    HWND Handle() const { return m_handle; }
+
+protected:
+    Window() = default;
+
+    // Registers a window class whose procedure is the thunk. Throws EOSError on failure.
+    static void RegisterClass(HINSTANCE instance, const wchar_t* className, HICON icon,
+        HICON smallIcon);
+
+    // Creates the window with this object as its owner object. Throws EOSError on failure.
+    void Create(DWORD exStyle, const wchar_t* className, const std::wstring& text, DWORD style,
+        int x, int y, int width, int height, HWND owner, HINSTANCE instance);
+
+    // Handles one message; the thunk guards it.
+    virtual LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) = 0;
+
+    LRESULT Default(UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        return DefWindowProcW(m_handle, message, wParam, lParam);
+    }
+
+private:
+    static LRESULT CALLBACK Thunk(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+    HWND m_handle = nullptr;
+};
+
+// Returns the whole text of a window.
+std::wstring WindowText(HWND window);
+
+} // namespace win32

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "ui/win32/layout.h"
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace win32 {
+
+enum class ControlKind { Label = 1, Picture, Edit, Button, Memo };
+
+struct ControlDefinition {
+    ControlKind kind;
+    int id;
+    Rect bounds;
+    int bitmap;
+    std::wstring text;
+};
+
+// A window's layout, properties and controls as stored in the program's resources; lengths are
+// pixels at the design density.
+struct WindowDefinition {
+    std::wstring caption;
+    Rect bounds;
+    COLORREF color;
+    std::wstring fontFace;
+    int fontCharacterHeight;
+    int pixelsPerInch;
+    int textHeight;
+    // In z-order, which is also the order in which they are created.
+    std::vector<ControlDefinition> controls;
+};
+
+// Reads the window definition stored as the RCDATA resource `id`. Throws EOSError when it is
+// missing and calc::Exception when it is malformed.
+WindowDefinition LoadWindowDefinition(HINSTANCE instance, int id);
+
+} // namespace win32
