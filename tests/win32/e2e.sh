@@ -210,8 +210,13 @@ activate_window() {
 # coordinates of the main window.
 key() { xdotool key --delay 20 "$@"; }
 type_text() { xdotool type --delay 15 "$1"; }
+# Two clicks within a few pixels and the double-click time make a double click, which an edit
+# box takes as selecting a word, not as a click: successive clicks alternate 4 pixels left and
+# right of the point asked for.
+click_side=4
 click_at() { # client x, client y
-    xdotool mousemove $((client_x + $1)) $((client_y + $2)) click 1
+    click_side=$((-click_side))
+    xdotool mousemove $((client_x + $1 + click_side)) $((client_y + $2)) click 1
 }
 # Client coordinates of the centre of a control.
 centre() { # id
@@ -220,9 +225,21 @@ centre() { # id
     read -r left top width height <<<"$(field 1)"
     echo $((left + width / 2)) $((top + height / 2))
 }
+# The window manager holds a click on a window (click-to-focus) and replays it, so keys pressed
+# right after a click can reach the program before the click: wait until the click has moved the
+# focus to the control before going on.
 click_control() { # id
     local x y
     read -r x y <<<"$(centre "$1")"
+    click_at "$x" "$y"
+    ask wait-focus "$1" 3000 || fail "the click did not reach ${control_name[$1]}: $answer"
+}
+
+# A click on the button, checked afterwards by what it shows (a result or the error box, which
+# takes the focus itself).
+press_button() {
+    local x y
+    read -r x y <<<"$(centre $Button1)"
     click_at "$x" "$y"
 }
 
@@ -247,6 +264,7 @@ expect_no_box() { # what
 # Input is handled in order: once a marker typed after KEYS has reached the control, the keys
 # have been handled. Types the marker into control ID (which has the focus) and takes it away.
 settle_in() { # id text-before
+    key End
     type_text "~"
     ask wait-text "$1" "$2~" 3000 || { fail "input did not reach ${control_name[$1]}: $answer"; return 1; }
     key BackSpace
@@ -356,7 +374,8 @@ expect_rect() { # what id left top width height t
 echo "-- start-up, C.UTF-8, 96 dpi"
 start_program "$formula" C.UTF-8 formula-c
 activate_window
-expect "application title" Formula "$title"
+# The title keeps the first letter of the file name as it is: formula.exe gives "formula".
+expect "application title" formula "$title"
 expect "main window's owner" "TApplication owned-by-application" "$app_owner $app_owned"
 expect "application window" "0x0 application-visible" "$app_size $app_visible"
 ask font 'MS Sans Serif' -11
@@ -364,11 +383,18 @@ expect "the test prefix's MS Sans Serif at -11 (T)" "dpi=96 T=13" "$(field 1) $(
 ask geometry
 expect "window position and outer size" "228 198 356 327" "$(field 1)"
 for spec in "101 72 96 73 21 Edit" "102 176 96 73 21 Edit" "103 88 152 145 25 Button" \
-    "104 80 200 161 25 Edit" "105 48 104 16 13 Static" "106 152 104 16 13 Static" \
-    "107 104 24 81 49 Static" "108 200 40 65 25 Static"; do
+    "104 80 200 161 25 Edit" "107 104 24 81 49 Static" "108 200 40 65 25 Static"; do
     read -r id l t w h class <<<"$spec"
     ask rect "$id"
     expect "control $id rectangle and class" "$l $t $w $h $class" "$(field 1) $(field 2)"
+done
+# The labels size themselves to their text, whose width is the replacement font's.
+for id in 105 106; do
+    ask rect "$id"
+    read -r l t w h <<<"$(field 1)"
+    expect "label $id left, top, height and class" "$([[ $id == 105 ]] && echo 48 || echo 152) 104 13 Static" \
+        "$l $t $h $(field 2)"
+    echo "     label $id is $w pixels wide (16 in MS Sans Serif)"
 done
 ask get-text 105
 expect "Label1" "X =" "$answer"
@@ -394,7 +420,7 @@ expect_focus "Tab from Button1" $Memo1
 key Tab
 expect_focus "Tab from Memo1 wraps" $Edit1
 ask selection $Edit1
-expect "tabbing into Edit1 selects its text" "0 1" "$answer"
+expect "tabbing into Edit1 selects its text" "0 1" "$(field 1) $(field 2)"
 key shift+Tab
 expect_focus "Shift+Tab from Edit1 wraps" $Memo1
 key shift+Tab
@@ -403,7 +429,7 @@ key shift+Tab
 expect_focus "Shift+Tab from Button1" $Edit2
 key shift+Tab
 expect_focus "Shift+Tab from Edit2" $Edit1
-click_control $Button1
+press_button
 expect_text "2 and 3, the button clicked with the mouse" $Memo1 6.48074069840786
 expect_focus "after the click" $Button1
 
@@ -411,7 +437,7 @@ expect_focus "after the click" $Button1
 click_control $Edit1
 expect_focus "click into Edit1" $Edit1
 ask selection $Edit1
-read -r s e <<<"$answer"
+s=$(field 1) e=$(field 2)
 if [[ $s == "$e" ]]; then pass "a click into Edit1 selects nothing ($s $e)"; else
     fail "a click into Edit1 selected $s..$e"; fi
 
@@ -438,10 +464,12 @@ key Tab Return
 settle_in $Edit2 32768 && expect_text "Return in Edit2 computes nothing" $Memo1 100.498756211209
 key Tab Return
 expect_text "\$10000 and 32768, Return on the button" $Memo1 2147483647.5
+ask get-text $Memo1
+before_escape=$answer
 key Escape
 key Tab
 expect_focus "Escape on the button does nothing, Tab still works" $Memo1
-expect_text "Escape changed nothing" $Memo1 2147483647.5
+expect_text "Escape changed nothing" $Memo1 "$before_escape"
 expect_no_box "Escape"
 
 echo "-- arrows on the button"
@@ -470,13 +498,13 @@ expect_focus "Tab leaves Memo1" $Edit1
 expect_text "Tab did not go into Memo1" $Memo1 'old\r\nsecond'
 
 echo "-- the first line of the output box"
-click_control $Button1
+press_button
 expect_text "a second line is kept" $Memo1 '6.48074069840786\r\nsecond'
 ask set-text $Memo1 ""
 click_control $Memo1
 key Return
 type_text second
-click_control $Button1
+press_button
 expect_text "an empty first line before a second line" $Memo1 '6.48074069840786\r\nsecond'
 ask set-text $Memo1 ""
 click_control $Memo1
@@ -486,7 +514,7 @@ ask line $Memo1 0
 line0=$(field 2)
 if ((line0 > 0 && line0 < ${#long})); then
     pass "the long line wraps: its first displayed line has $line0 of ${#long} characters"
-    click_control $Button1
+    press_button
     expect_text "a wrapped first line: only its first displayed line is replaced" $Memo1 \
         "6.48074069840786${long:line0}"
 else
@@ -499,9 +527,9 @@ ask set-text $Edit1 ""
 ask set-text $Edit2 5
 click_control $Edit1
 type_text abc
-click_control $Button1
-expect_box "invalid Edit1" Formula "'abc$not_integer"
-screenshot_box error-box-96 Formula
+press_button
+expect_box "invalid Edit1" formula "'abc$not_integer"
+screenshot_box error-box-96 formula
 close_box "invalid Edit1"
 expect_focus "after the box" $Button1
 expect_text "Edit1 after the box" $Edit1 abc
@@ -509,25 +537,25 @@ expect_text "Edit2 after the box" $Edit2 5
 expect_text "Memo1 after the box" $Memo1 earlier
 # The same again, by Space on the button: the same box, one of it.
 key space
-expect_box "the same input again" Formula "'abc$not_integer"
+expect_box "the same input again" formula "'abc$not_integer"
 # OK by a person: Return in the box.
 key Return
 if ask wait-no-box 5000; then pass "Return closes the box"; else fail "Return on the box: $answer"; fi
 expect_focus "after the second box" $Button1
 ask set-text $Edit1 7
 ask set-text $Edit2 1x
-click_control $Button1
-expect_box "valid Edit1, invalid Edit2" Formula "'1x$not_integer"
+press_button
+expect_box "valid Edit1, invalid Edit2" formula "'1x$not_integer"
 close_box "invalid Edit2"
 expect_text "Memo1 after the Edit2 error" $Memo1 earlier
 ask set-text $Edit1 ""
-click_control $Button1
-expect_box "empty Edit1" Formula "'$not_integer"
+press_button
+expect_box "empty Edit1" formula "'$not_integer"
 close_box "empty Edit1"
 ask set-text $Edit1 "x y"
 ask set-text $Edit2 "also bad"
-click_control $Button1
-expect_box "both invalid: Edit1's text" Formula "'x y$not_integer"
+press_button
+expect_box "both invalid: Edit1's text" formula "'x y$not_integer"
 close_box "both invalid"
 
 echo "-- hostile texts"
@@ -536,7 +564,7 @@ for text in 'a\x01\x1Bb\x7F' $'\u200F12\u202E34\u202C\u2066' '\uD800' '1\uDC00' 
     ask set-text $Edit1 "$text"
     expect_text "set into Edit1" $Edit1 "$text"
     ask click $Button1
-    expect_box "hostile '$text'" Formula "'$text$not_integer"
+    expect_box "hostile '$text'" formula "'$text$not_integer"
     close_box "hostile '$text'"
 done
 # A NUL inside pasted text: the box shows what the edit box kept, the part before the NUL.
@@ -546,34 +574,13 @@ must "clipboard" paste-clipboard 'ab\0cd'
 key ctrl+v
 expect_text "a paste with a NUL inside keeps the part before it" $Edit1 ab
 ask click $Button1
-expect_box "pasted text with a NUL" Formula "'ab$not_integer"
+expect_box "pasted text with a NUL" formula "'ab$not_integer"
 close_box "pasted text with a NUL"
-# A megabyte pasted: nothing lost, and the box comes without a hang.
-ask set-text $Edit1 ""
-click_control $Edit1
-must "clipboard" paste-clipboard 'repeat:131072:1234567x'
-paste_start=$(date +%s%N)
-key ctrl+v
-if ask wait-text $Edit1 'repeat:131072:1234567x' 20000; then
-    pass "a 1 MB paste arrived whole in Edit1 ($((($(date +%s%N) - paste_start) / 1000000)) ms)"
-else
-    fail "a 1 MB paste: $answer"
-fi
-ask click $Button1
-if ask box-equals 20000 "'" 'repeat:131072:1234567x' "$not_integer"; then
-    pass "the box shows the whole megabyte ($(field 2) characters, $(field 1) ms after the click)"
-else
-    fail "a 1 MB text in the box: $answer"
-fi
-if ask box-ok 20000; then pass "OK closes the 1 MB box ($(field 1) ms)"; else fail "1 MB box: $answer"; fi
-ask length $Edit1
-expect "Edit1 after the 1 MB box" 1048576 "$answer"
-ask set-text $Edit1 2
-
 echo "-- screenshots at 96 dpi"
+ask set-text $Edit1 2
 ask set-text $Edit2 3
 ask set-text $Memo1 ""
-click_control $Button1
+press_button
 expect_text "before the screenshot" $Memo1 6.48074069840786
 screenshot_window window-96
 check_client_96 "$artifacts/window-96-client.png"
@@ -585,6 +592,37 @@ read -r frame_x frame_y frame_w _ < <(xwininfo -id "$(frame_of "$app_window")" |
 # openbox's close button ends the title bar on the right.
 xdotool mousemove $((frame_x + frame_w - 11)) $((frame_y + 10)) click 1
 expect_exit "the close box" 0
+
+###############################################################################################
+echo "-- a megabyte pasted into Edit1"
+# Nothing may be lost, and the box must come without a hang; the time is printed, not judged,
+# but a box that has not come within 20 s counts as a hang and ends this run.
+start_program "$formula" C.UTF-8 formula-paste
+activate_window
+expect_focus "first activation" $Edit1
+must "clipboard" paste-clipboard 'repeat:131072:1234567x'
+paste_start=$(date +%s%N)
+key ctrl+v
+if ask wait-text $Edit1 'repeat:131072:1234567x' 20000; then
+    pass "a 1 MB paste arrived whole in Edit1 ($((($(date +%s%N) - paste_start) / 1000000)) ms)"
+else
+    fail "a 1 MB paste: $answer"
+fi
+ask click $Button1
+if ask box-equals 20000 "'" 'repeat:131072:1234567x' "$not_integer"; then
+    pass "the box shows the whole megabyte ($(field 2) characters, $(field 1) ms after the click)"
+    if ask box-ok 20000; then pass "OK closes the 1 MB box ($(field 1) ms)"; else fail "1 MB box: $answer"; fi
+    ask length $Edit1
+    expect "Edit1 after the 1 MB box" 1048576 "$answer"
+    must "window menu Close" syscommand-close
+    expect_exit "after the 1 MB box: the window menu's Close" 0
+else
+    fail "a 1 MB text in the box: $answer"
+    kill "$app_pid" 2>/dev/null
+    wait "$app_pid" 2>/dev/null
+    app_pid=
+    stop_driver
+fi
 
 ###############################################################################################
 echo "-- a renamed executable: CALC.EXE, closed with Alt+F4"
@@ -621,12 +659,12 @@ for run in "de_DE.UTF-8 , syscommand" "ru_RU.UTF-8 , endsession" "C.UTF-8 . sysc
     type_text 2
     key Tab
     type_text 3
-    key Tab Return
+    key Tab space
     expect_text "$locale: 2 and 3" $Memo1 "6${separator}48074069840786"
     must "$locale: settings change" broadcast-settingchange && echo "     broadcast: $answer"
     ask set-text $Edit1 10
     ask set-text $Edit2 10
-    key Return
+    key space
     expect_text "$locale: after a settings change (wine keeps the process's locale data)" $Memo1 \
         "100${separator}498756211209"
     expect_no_box "$locale: after the settings change"
@@ -665,7 +703,7 @@ for spec in "Edit1 101 72 96 73" "Edit2 102 176 96 73"; do
 done
 ask set-text $Edit1 2
 ask set-text $Edit2 3
-click_control $Button1
+press_button
 expect_text "144 dpi: 2 and 3" $Memo1 6.48074069840786
 screenshot_window window-144
 ask rect 107
@@ -675,9 +713,9 @@ expect "144 dpi: Image1's picture white at its control's top-left corner" FFFFFF
 expect "144 dpi: Image1's picture keeps its size: aqua right of column 76" 00FFFF \
     "$(pixel "$artifacts/window-144-client.png" $((il + 78)) $((it + 10)))"
 ask set-text $Edit1 abc
-click_control $Button1
-expect_box "144 dpi" Formula "'abc$not_integer"
-screenshot_box error-box-144 Formula
+press_button
+expect_box "144 dpi" formula "'abc$not_integer"
+screenshot_box error-box-144 formula
 close_box "144 dpi"
 activate_window
 key alt+F4
