@@ -326,16 +326,18 @@ frame_of() { # window
 }
 root_window() { xwininfo -root | awk '/Window id:/ { print $4 }'; }
 screenshot_box() { # name caption: the error box with the window manager's frame around it
-    local box x y w h
-    box=$(xdotool search --all --onlyvisible --pid "$app_pid" --name "^$2\$" 2>/dev/null | head -n 1)
-    import -window root "$work/screen.png"
-    if [[ -n $box ]]; then
-        read -r x y w h < <(xwininfo -id "$(frame_of "$box")" | awk '
+    local candidate x y w h cx cy cw ch
+    # The application window has the same caption but no size: take the largest.
+    read -r x y w h <<<"$box_rect"
+    w=0
+    for candidate in $(xdotool search --all --onlyvisible --pid "$app_pid" --name "^$2\$" 2>/dev/null); do
+        read -r cx cy cw ch < <(xwininfo -id "$(frame_of "$candidate")" | awk '
             /Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
             /Width:/ { w = $NF } /Height:/ { h = $NF } END { print x, y, w, h }')
-    else
-        read -r x y w h <<<"$box_rect"
-    fi
+        ((cw * ch > w * h)) && { x=$cx y=$cy w=$cw h=$ch; }
+    done
+    ((w > 0)) || read -r x y w h <<<"$box_rect"
+    import -window root "$work/screen.png"
     convert "$work/screen.png" -crop "${w}x${h}+${x}+${y}" +repage "$artifacts/$1.png"
     echo "     screenshot: $artifacts/$1.png"
 }
