@@ -14,6 +14,7 @@ packages=(
   xvfb xauth xdotool xclip x11-utils imagemagick openbox
   desktop-file-utils appstream
   python3 python3-pyatspi at-spi2-core dbus weston qt6-wayland
+  wine wine64
 )
 
 as_root() {
