@@ -569,6 +569,16 @@ for text in 'a\x01\x1Bb\x7F' $'\u200F12\u202E34\u202C\u2066' '\uD800' '1\uDC00' 
     expect_box "hostile '$text'" formula "'$text$not_integer"
     close_box "hostile '$text'"
 done
+# Letters that xdotool cannot type, typed as an input method delivers them (one key per UTF-16
+# unit): Cyrillic, a bidi mark, a letter outside the basic plane.
+ask set-text $Edit1 ""
+click_control $Edit1
+typed=$'\u0427\u0438\u0441\u043b\u043e\u200f\U0001D465'
+must "typing" type "$typed"
+expect_text "typed into Edit1" $Edit1 "$typed"
+press_button
+expect_box "typed '$typed'" formula "'$typed$not_integer"
+close_box "typed '$typed'"
 # A NUL inside pasted text: the box shows what the edit box kept, the part before the NUL.
 ask set-text $Edit1 ""
 click_control $Edit1
