@@ -1,6 +1,7 @@
 #include "ui/win32/error_box.h"
 
 #include "resources/win32/resource.h"
+#include "ui/win32/text_view.h"
 #include "ui/win32/window.h"
 
 namespace win32 {
@@ -20,7 +21,6 @@ INT_PTR OnInitDialog(HWND box, const BoxText& box_text)
 {
     SetWindowTextW(box, box_text.caption->c_str());
     const HWND text = GetDlgItem(box, IDC_ERRORBOX_TEXT);
-    SendMessageW(text, EM_SETLIMITTEXT, 0, 0);
     SetWindowTextW(text, box_text.text->c_str());
     SendDlgItemMessageW(box, IDC_ERRORBOX_ICON, STM_SETICON,
         reinterpret_cast<WPARAM>(LoadIconW(nullptr, IDI_HAND)), 0);
@@ -67,6 +67,7 @@ int ShowErrorBox(HWND owner, const std::wstring& text, const std::wstring& capti
 {
     if (FitsSystemMessageBox(text))
         return MessageBoxW(owner, text.c_str(), caption.c_str(), flags);
+    RegisterTextView(GetModuleHandleW(nullptr));
     BoxText boxText { &text, &caption, flags };
     const INT_PTR result = DialogBoxParamW(GetModuleHandleW(nullptr),
         MAKEINTRESOURCEW(IDD_ERRORBOX), owner, &ErrorBoxProc, reinterpret_cast<LPARAM>(&boxText));

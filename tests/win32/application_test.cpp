@@ -1,0 +1,228 @@
+#include "ui/win32/application.h"
+
+#include "calc/formula.h"
+#include "ui/win32/error_box.h"
+#include "ui/win32/text_view.h"
+#include "ui/win32/window.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+
+namespace {
+
+TEST(ApplicationTitle, FromTheExecutablePath)
+{
+    struct Case {
+        std::wstring path;
+        std::wstring title;
+    };
+    const Case cases[] = {
+        { L"C:\\Tools\\CALC.EXE", L"Calc" },
+        { L"C:\\Tools\\calc.exe", L"calc" },
+        { L"D:\\My.Apps\\Calc.Exe", L"Calc" },
+        { L"D:\\Apps\\MY.CALC.EXE", L"My" },
+        { L"D:\\Apps\\CALC", L"Calc" },
+        { L"C:\\formula.exe", L"formula" },
+        { L"FORMULA.EXE", L"Formula" },
+        // Cyrillic, lower-cased by the system's rules: КАЛЬКУЛЯТОР -> Калькулятор.
+        { L"C:\\\x041F\x0420\x041E\x0413\\\x041A\x0410\x041B\x042C\x041A\x0423\x041B\x042F\x0422"
+          L"\x041E\x0420.EXE",
+            L"\x041A\x0430\x043B\x044C\x043A\x0443\x043B\x044F\x0442\x043E\x0440" },
+        // The first character keeps its case, lower or upper.
+        { L"C:\\\x00C9TUDE.EXE", L"\x00C9tude" },
+        { L"C:\\aBC.EXE", L"abc" },
+        { L"C:\\Tools\\.hidden", L"" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "path length " << c.path.size());
+        EXPECT_EQ(ApplicationTitle(c.path), c.title);
+    }
+}
+
+TEST(ApplicationTitle, AVeryLongNameIsCutTo255Characters)
+{
+    const std::wstring name = L"A" + std::wstring(299, L'B');
+    const std::wstring title = ApplicationTitle(L"C:\\" + name + L".EXE");
+    EXPECT_EQ(title, L"A" + std::wstring(254, L'b'));
+    // A path as GetModuleFileNameW fills the 256-character buffer: no extension left.
+    const std::wstring cut = (L"C:\\Dir\\" + name).substr(0, 255);
+    EXPECT_EQ(ApplicationTitle(cut), L"A" + std::wstring(cut.size() - 8, L'b'));
+}
+
+TEST(WithFullStop, AppendedAfterCodesAbove46Only)
+{
+    struct Case {
+        std::wstring message;
+        std::wstring shown;
+    };
+    const Case cases[] = {
+        { L"'abc' is not a valid integer value", L"'abc' is not a valid integer value." },
+        { L"Done.", L"Done." },
+        { L"Stop!", L"Stop!" },
+        { L"Value (x)", L"Value (x)" },
+        { L"50%", L"50%" },
+        { L"Value 7", L"Value 7." },
+        { L"Ready?", L"Ready?." },
+        { L"", L"" },
+        { L"a/", L"a/." },
+        { L"a-", L"a-" },
+        { L"'\x05E9'", L"'\x05E9'" },
+        { L"\x05E9", L"\x05E9." },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "length " << c.message.size());
+        EXPECT_EQ(WithFullStop(c.message), c.shown);
+    }
+}
+
+TEST(FitsSystemMessageBox, LongTextsAndLongUnbrokenRunsGoToTheOwnBox)
+{
+    EXPECT_TRUE(win32::FitsSystemMessageBox(L"'abc' is not a valid integer value."));
+    EXPECT_TRUE(win32::FitsSystemMessageBox(std::wstring(48, L'9')));
+    EXPECT_FALSE(win32::FitsSystemMessageBox(std::wstring(49, L'9')));
+    EXPECT_FALSE(win32::FitsSystemMessageBox(L"'" + std::wstring(200, L'1') + L"' is not"));
+    std::wstring words;
+    while (words.size() < 1100)
+        words += L"word ";
+    EXPECT_FALSE(win32::FitsSystemMessageBox(words));
+    EXPECT_TRUE(win32::FitsSystemMessageBox(words.substr(0, 1000)));
+}
+
+// The application object with its window, as the program creates it.
+class Frame : public testing::Test {
+protected:
+    static void SetUpTestSuite() { s_application = new TApplication(GetModuleHandleW(nullptr), SW_SHOWNORMAL); }
+    static void TearDownTestSuite()
+    {
+        delete s_application;
+        s_application = nullptr;
+    }
+    static TApplication* s_application;
+};
+TApplication* Frame::s_application = nullptr;
+
+TEST_F(Frame, TheApplicationWindowIsOfOurClassWithTheTitleAsItsText)
+{
+    wchar_t className[32] {};
+    GetClassNameW(Application->Handle(), className, 32);
+    EXPECT_STREQ(className, L"TApplication");
+    EXPECT_EQ(Application->Title(), L"win32_tests");
+    RECT bounds {};
+    GetWindowRect(Application->Handle(), &bounds);
+    EXPECT_EQ(bounds.right - bounds.left, 0);
+    EXPECT_EQ(bounds.bottom - bounds.top, 0);
+    HMENU menu = GetSystemMenu(Application->Handle(), FALSE);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(GetMenuState(menu, SC_SIZE, MF_BYCOMMAND), UINT(-1));
+    EXPECT_EQ(GetMenuState(menu, SC_MOVE, MF_BYCOMMAND), UINT(-1));
+    EXPECT_EQ(GetMenuState(menu, SC_MAXIMIZE, MF_BYCOMMAND), UINT(-1));
+    EXPECT_NE(GetMenuState(menu, SC_CLOSE, MF_BYCOMMAND), UINT(-1));
+}
+
+// Returns a locale whose decimal symbol differs from the user default's.
+LCID OtherLocale()
+{
+    wchar_t symbol[8] {};
+    GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, symbol, 8);
+    return std::wstring(symbol) == L"," ? MAKELCID(MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), SORT_DEFAULT)
+                                        : MAKELCID(MAKELANGID(LANG_GERMAN, SUBLANG_GERMAN), SORT_DEFAULT);
+}
+
+TEST_F(Frame, ASettingsNoticeMakesTheUserDefaultTheThreadLocaleAndReadsTheSeparatorAgain)
+{
+    for (const UINT notice : { UINT(WM_SETTINGCHANGE), RegisterWindowMessageW(L"TaskbarCreated") }) {
+        SCOPED_TRACE(notice);
+        ASSERT_TRUE(SetThreadLocale(OtherLocale()));
+        calc::ReadDecimalSeparator();
+        const std::string other = calc::DecimalSeparator();
+        SendMessageW(Application->Handle(), notice, 0, reinterpret_cast<LPARAM>(L"intl"));
+        EXPECT_EQ(GetThreadLocale(), GetUserDefaultLCID());
+        EXPECT_NE(calc::DecimalSeparator(), other);
+    }
+}
+
+// Reads the open error box from inside its own modal loop, then presses OK.
+struct SeenBox {
+    std::wstring caption;
+    std::wstring text;
+    HWND owner = nullptr;
+    bool hasOk = false;
+    bool ownerDisabled = false;
+};
+SeenBox g_seen;
+
+BOOL CALLBACK FindErrorBox(HWND window, LPARAM found)
+{
+    wchar_t name[16] {};
+    GetClassNameW(window, name, 16);
+    if (std::wstring(name) == L"#32770" && IsWindowVisible(window)) {
+        *reinterpret_cast<HWND*>(found) = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void CALLBACK ReadAndClose(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    HWND box = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), &FindErrorBox, reinterpret_cast<LPARAM>(&box));
+    if (!box)
+        return;
+    KillTimer(nullptr, timer);
+    g_seen.caption = win32::WindowText(box);
+    g_seen.text = win32::WindowText(GetDlgItem(box, 0xFFFF));
+    g_seen.owner = GetWindow(box, GW_OWNER);
+    g_seen.hasOk = GetDlgItem(box, IDOK) != nullptr;
+    g_seen.ownerDisabled = !IsWindowEnabled(Application->Handle());
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+}
+
+TEST_F(Frame, TheErrorBoxIsOwnedByTheApplicationWindowAndShowsTheWholeText)
+{
+    std::wstring words;
+    while (words.size() < 3000)
+        words += L"long words ";
+    const std::wstring texts[] = {
+        L"'abc' is not a valid integer value.",
+        L"'" + std::wstring(200, L'1') + L"' is not a valid integer value.",
+        L"'" + words + L"' is not a valid integer value.",
+        L"'\x05E9\x05DC\x05D5\x05DD \x0645\x0631\x062D\x0628\x0627' is not a valid integer value.",
+        L"'" + std::wstring(1000000, L'x') + L"' is not a valid integer value.",
+    };
+    for (const std::wstring& text : texts) {
+        SCOPED_TRACE(testing::Message() << "length " << text.size());
+        g_seen = {};
+        const UINT_PTR timer = SetTimer(nullptr, 0, 50, &ReadAndClose);
+        ASSERT_NE(timer, 0u);
+        const int button = Application->MessageBox(text, Application->Title(), MB_OK | MB_ICONERROR);
+        KillTimer(nullptr, timer);
+        EXPECT_EQ(button, IDOK);
+        EXPECT_EQ(g_seen.caption, Application->Title());
+        EXPECT_EQ(g_seen.text.size(), text.size());
+        EXPECT_TRUE(g_seen.text == text);
+        EXPECT_EQ(g_seen.owner, Application->Handle());
+        EXPECT_TRUE(g_seen.hasOk);
+        EXPECT_TRUE(IsWindowEnabled(Application->Handle()));
+    }
+}
+
+TEST(TextView, AnswersWithTheWholeTextHoweverLong)
+{
+    win32::RegisterTextView(GetModuleHandleW(nullptr));
+    const HWND view = CreateWindowExW(0, win32::kTextViewClass, L"first", WS_POPUP | WS_VSCROLL,
+        0, 0, 300, 100, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(win32::WindowText(view), L"first");
+    std::wstring text(10'000'000, L'a');
+    text[5] = L'\xD800';
+    text[6'000'000] = L'\0' + 1;
+    text.back() = L'.';
+    SetWindowTextW(view, text.c_str());
+    EXPECT_TRUE(win32::WindowText(view) == text);
+    DestroyWindow(view);
+}
+
+} // namespace

@@ -1,0 +1,417 @@
+#include "ui/win32/text_view.h"
+
+#include "ui/win32/errors.h"
+#include "ui/win32/handles.h"
+#include "ui/win32/window.h"
+
+#include <windowsx.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace win32 {
+namespace {
+
+// A displayed line never holds more characters than this, so that zero-width characters cannot
+// make one line of the whole text.
+constexpr std::size_t kMaxLineLength = 1024;
+constexpr int kMargin = 2;
+
+bool IsLineBreak(wchar_t c) { return c == L'\r' || c == L'\n'; }
+bool IsLowSurrogate(wchar_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+bool IsHighSurrogate(wchar_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+
+class TextView {
+public:
+    explicit TextView(HWND handle)
+        : m_handle(handle)
+    {
+        m_widths.fill(-1);
+    }
+
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+
+private:
+    int Width(wchar_t c, HDC dc);
+    void Layout();
+    void UpdateScrollBar();
+    void ScrollTo(int line);
+    void Paint();
+    std::size_t HitTest(int x, int y);
+    void Copy() const;
+    int VisibleLines() const;
+    std::size_t LineEnd(std::size_t line) const;
+
+    HWND m_handle;
+    std::wstring m_text;
+    HFONT m_font = nullptr;
+    int m_lineHeight = 13;
+    std::array<int, 65536> m_widths;
+    std::vector<std::size_t> m_lineStarts { 0 };
+    int m_top = 0;
+    std::size_t m_anchor = 0;
+    std::size_t m_caret = 0;
+    bool m_dragging = false;
+};
+
+int TextView::Width(wchar_t c, HDC dc)
+{
+    int& width = m_widths[std::uint16_t(c)];
+    if (width < 0) {
+        // Widths are read 256 at a time; a surrogate pair is measured as two average characters.
+        const UINT first = std::uint16_t(c) & 0xFF00u;
+        std::array<int, 256> block {};
+        if (first >= 0xD800 && first <= 0xDF00) {
+            TEXTMETRICW metrics {};
+            GetTextMetricsW(dc, &metrics);
+            block.fill(metrics.tmAveCharWidth);
+        } else if (!GetCharWidth32W(dc, first, first + 255, block.data())) {
+            block.fill(0);
+        }
+        std::memcpy(&m_widths[first], block.data(), sizeof block);
+    }
+    return width;
+}
+
+std::size_t TextView::LineEnd(std::size_t line) const
+{
+    std::size_t end = line + 1 < m_lineStarts.size() ? m_lineStarts[line + 1] : m_text.size();
+    while (end > m_lineStarts[line] && IsLineBreak(m_text[end - 1]))
+        --end;
+    return end;
+}
+
+void TextView::Layout()
+{
+    RECT client {};
+    GetClientRect(m_handle, &client);
+    const int available = std::max(1, int(client.right) - 2 * kMargin);
+    const WindowDC dc(m_handle);
+    const Selection font(dc.Get(), m_font ? m_font : GetStockObject(DEFAULT_GUI_FONT));
+    TEXTMETRICW metrics {};
+    GetTextMetricsW(dc.Get(), &metrics);
+    m_lineHeight = std::max<int>(1, metrics.tmHeight);
+
+    m_lineStarts.assign(1, 0);
+    const std::size_t size = m_text.size();
+    std::size_t start = 0;
+    std::size_t i = 0;
+    int width = 0;
+    std::size_t afterBlank = 0;
+    while (i < size) {
+        const wchar_t c = m_text[i];
+        if (IsLineBreak(c)) {
+            i += (c == L'\r' && i + 1 < size && m_text[i + 1] == L'\n') ? 2 : 1;
+        } else {
+            const int w = Width(c, dc.Get());
+            if ((width + w <= available || i == start) && i - start < kMaxLineLength) {
+                width += w;
+                if (c == L' ')
+                    afterBlank = i + 1;
+                ++i;
+                continue;
+            }
+            // Wrap after the last blank of the line, else before this character, never between
+            // the halves of a surrogate pair.
+            if (afterBlank > start && afterBlank <= i)
+                i = afterBlank;
+            else if (IsLowSurrogate(m_text[i]) && i > start + 1)
+                --i;
+        }
+        if (i >= size)
+            break;
+        m_lineStarts.push_back(i);
+        start = i;
+        width = 0;
+        afterBlank = start;
+    }
+    m_top = std::min<int>(m_top, int(m_lineStarts.size()) - 1);
+    UpdateScrollBar();
+    InvalidateRect(m_handle, nullptr, TRUE);
+}
+
+int TextView::VisibleLines() const
+{
+    RECT client {};
+    GetClientRect(m_handle, &client);
+    return std::max(1, int(client.bottom) / m_lineHeight);
+}
+
+void TextView::UpdateScrollBar()
+{
+    SCROLLINFO info {};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    info.nMin = 0;
+    info.nMax = int(m_lineStarts.size()) - 1;
+    info.nPage = UINT(VisibleLines());
+    info.nPos = m_top;
+    SetScrollInfo(m_handle, SB_VERT, &info, TRUE);
+}
+
+void TextView::ScrollTo(int line)
+{
+    const int last = std::max(0, int(m_lineStarts.size()) - VisibleLines());
+    line = std::clamp(line, 0, last);
+    if (line == m_top)
+        return;
+    m_top = line;
+    UpdateScrollBar();
+    InvalidateRect(m_handle, nullptr, TRUE);
+}
+
+void TextView::Paint()
+{
+    PAINTSTRUCT paint {};
+    const HDC dc = BeginPaint(m_handle, &paint);
+    RECT client {};
+    GetClientRect(m_handle, &client);
+    FillRect(dc, &client, GetSysColorBrush(COLOR_3DFACE));
+    {
+        const Selection font(dc, m_font ? m_font : GetStockObject(DEFAULT_GUI_FONT));
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+        const std::size_t selectionStart = std::min(m_anchor, m_caret);
+        const std::size_t selectionEnd = std::max(m_anchor, m_caret);
+        const int count = VisibleLines() + 1;
+        for (int row = 0; row < count; ++row) {
+            const std::size_t line = std::size_t(m_top + row);
+            if (line >= m_lineStarts.size())
+                break;
+            const std::size_t begin = m_lineStarts[line];
+            const std::size_t end = LineEnd(line);
+            const int y = row * m_lineHeight;
+            // Left to right whatever the text holds, as the message reads.
+            ExtTextOutW(dc, kMargin, y, ETO_CLIPPED, &client, m_text.data() + begin,
+                UINT(end - begin), nullptr);
+            if (selectionEnd > begin && selectionStart < end) {
+                int left = kMargin;
+                for (std::size_t k = begin; k < std::max(begin, selectionStart); ++k)
+                    left += Width(m_text[k], dc);
+                int right = left;
+                for (std::size_t k = std::max(begin, selectionStart); k < std::min(end, selectionEnd);
+                     ++k)
+                    right += Width(m_text[k], dc);
+                RECT selected { left, y, right, y + m_lineHeight };
+                InvertRect(dc, &selected);
+            }
+        }
+    }
+    EndPaint(m_handle, &paint);
+}
+
+std::size_t TextView::HitTest(int x, int y)
+{
+    const int row = y < 0 ? -1 : y / m_lineHeight;
+    const long long wanted = (long long)m_top + row;
+    if (wanted < 0)
+        return 0;
+    if (wanted >= (long long)m_lineStarts.size())
+        return m_text.size();
+    const std::size_t line = std::size_t(wanted);
+    const WindowDC dc(m_handle);
+    const Selection font(dc.Get(), m_font ? m_font : GetStockObject(DEFAULT_GUI_FONT));
+    std::size_t index = m_lineStarts[line];
+    const std::size_t end = LineEnd(line);
+    int left = kMargin;
+    while (index < end) {
+        const int w = Width(m_text[index], dc.Get());
+        if (x < left + w / 2)
+            break;
+        left += w;
+        ++index;
+    }
+    if (index < m_text.size() && IsLowSurrogate(m_text[index]) && index > 0
+        && IsHighSurrogate(m_text[index - 1]))
+        ++index;
+    return index;
+}
+
+void TextView::Copy() const
+{
+    std::size_t start = std::min(m_anchor, m_caret);
+    std::size_t end = std::max(m_anchor, m_caret);
+    if (start == end) {
+        start = 0;
+        end = m_text.size();
+    }
+    if (!OpenClipboard(m_handle))
+        return;
+    EmptyClipboard();
+    const std::size_t bytes = (end - start + 1) * sizeof(wchar_t);
+    if (HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes)) {
+        if (auto* target = static_cast<wchar_t*>(GlobalLock(memory))) {
+            std::memcpy(target, m_text.data() + start, (end - start) * sizeof(wchar_t));
+            target[end - start] = L'\0';
+            GlobalUnlock(memory);
+            if (!SetClipboardData(CF_UNICODETEXT, memory))
+                GlobalFree(memory);
+        } else {
+            GlobalFree(memory);
+        }
+    }
+    CloseClipboard();
+}
+
+LRESULT TextView::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_SETTEXT:
+        m_text = lParam ? reinterpret_cast<const wchar_t*>(lParam) : L"";
+        m_anchor = m_caret = 0;
+        m_top = 0;
+        Layout();
+        return TRUE;
+    case WM_GETTEXTLENGTH:
+        return LRESULT(m_text.size());
+    case WM_GETTEXT: {
+        if (wParam == 0 || !lParam)
+            return 0;
+        const std::size_t count = std::min<std::size_t>(wParam - 1, m_text.size());
+        std::memcpy(reinterpret_cast<wchar_t*>(lParam), m_text.data(), count * sizeof(wchar_t));
+        reinterpret_cast<wchar_t*>(lParam)[count] = L'\0';
+        return LRESULT(count);
+    }
+    case WM_SETFONT:
+        m_font = reinterpret_cast<HFONT>(wParam);
+        m_widths.fill(-1);
+        Layout();
+        return 0;
+    case WM_GETFONT:
+        return reinterpret_cast<LRESULT>(m_font);
+    case WM_SIZE:
+        Layout();
+        return 0;
+    case WM_PAINT:
+        Paint();
+        return 0;
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_GETDLGCODE:
+        return DLGC_WANTARROWS;
+    case WM_VSCROLL: {
+        SCROLLINFO info {};
+        info.cbSize = sizeof info;
+        info.fMask = SIF_ALL;
+        GetScrollInfo(m_handle, SB_VERT, &info);
+        switch (LOWORD(wParam)) {
+        case SB_LINEUP: ScrollTo(m_top - 1); break;
+        case SB_LINEDOWN: ScrollTo(m_top + 1); break;
+        case SB_PAGEUP: ScrollTo(m_top - VisibleLines()); break;
+        case SB_PAGEDOWN: ScrollTo(m_top + VisibleLines()); break;
+        case SB_THUMBTRACK:
+        case SB_THUMBPOSITION: ScrollTo(info.nTrackPos); break;
+        case SB_TOP: ScrollTo(0); break;
+        case SB_BOTTOM: ScrollTo(info.nMax); break;
+        }
+        return 0;
+    }
+    case WM_MOUSEWHEEL:
+        ScrollTo(m_top - 3 * GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA);
+        return 0;
+    case WM_KEYDOWN: {
+        const bool control = GetKeyState(VK_CONTROL) < 0;
+        switch (wParam) {
+        case VK_UP: ScrollTo(m_top - 1); return 0;
+        case VK_DOWN: ScrollTo(m_top + 1); return 0;
+        case VK_PRIOR: ScrollTo(m_top - VisibleLines()); return 0;
+        case VK_NEXT: ScrollTo(m_top + VisibleLines()); return 0;
+        case VK_HOME: ScrollTo(0); return 0;
+        case VK_END: ScrollTo(int(m_lineStarts.size())); return 0;
+        case 'A':
+            if (control) {
+                m_anchor = 0;
+                m_caret = m_text.size();
+                InvalidateRect(m_handle, nullptr, TRUE);
+            }
+            return 0;
+        case 'C':
+        case VK_INSERT:
+            if (control)
+                Copy();
+            return 0;
+        }
+        break;
+    }
+    case WM_LBUTTONDOWN:
+        SetFocus(m_handle);
+        SetCapture(m_handle);
+        m_dragging = true;
+        m_caret = HitTest(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+        if (!(wParam & MK_SHIFT))
+            m_anchor = m_caret;
+        InvalidateRect(m_handle, nullptr, TRUE);
+        return 0;
+    case WM_MOUSEMOVE:
+        if (m_dragging) {
+            const int y = GET_Y_LPARAM(lParam);
+            if (y < 0)
+                ScrollTo(m_top - 1);
+            else if (y >= VisibleLines() * m_lineHeight)
+                ScrollTo(m_top + 1);
+            m_caret = HitTest(GET_X_LPARAM(lParam), y);
+            InvalidateRect(m_handle, nullptr, TRUE);
+        }
+        return 0;
+    case WM_LBUTTONUP:
+        if (m_dragging)
+            ReleaseCapture();
+        return 0;
+    case WM_CAPTURECHANGED:
+    case WM_CANCELMODE:
+        m_dragging = false;
+        break;
+    case WM_CONTEXTMENU:
+        return 0;
+    }
+    return DefWindowProcW(m_handle, message, wParam, lParam);
+}
+
+LRESULT CALLBACK TextViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_NCCREATE) {
+        auto* view = new (std::nothrow) TextView(window);
+        if (!view)
+            return FALSE;
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(view));
+    }
+    auto* view = reinterpret_cast<TextView*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (!view)
+        return DefWindowProcW(window, message, wParam, lParam);
+    if (message == WM_NCDESTROY) {
+        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+        delete view;
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+    if (message == WM_NCCREATE) {
+        // The text is kept by the view, not by the system.
+        DefWindowProcW(window, message, wParam, lParam);
+        const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+        if (create->lpszName && !IS_INTRESOURCE(create->lpszName))
+            view->HandleMessage(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(create->lpszName));
+        return TRUE;
+    }
+    return Guarded([&] { return view->HandleMessage(message, wParam, lParam); });
+}
+
+} // namespace
+
+void RegisterTextView(HINSTANCE instance)
+{
+    WNDCLASSEXW windowClass {};
+    if (GetClassInfoExW(instance, kTextViewClass, &windowClass))
+        return;
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = &TextViewProc;
+    windowClass.hInstance = instance;
+    windowClass.hCursor = LoadCursorW(nullptr, IDC_IBEAM);
+    windowClass.lpszClassName = kTextViewClass;
+    CheckWin32(RegisterClassExW(&windowClass) != 0, "RegisterClassExW");
+}
+
+} // namespace win32

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <windows.h>
+
+namespace win32 {
+
+// The class name of a read-only text view for long texts: it wraps at its width (at blanks where
+// it can, else anywhere), scrolls vertically, lets the user select with the mouse or Ctrl+A and
+// copy with Ctrl+C, and answers WM_GETTEXT with the whole text. Its layout is linear in the text's
+// length, so a text of ten million characters is shown in well under a second.
+inline constexpr wchar_t kTextViewClass[] = L"FormulaTextView";
+
+// Registers the text view's class for the module. Throws EOSError on failure.
+void RegisterTextView(HINSTANCE instance);
+
+} // namespace win32
