@@ -623,6 +623,7 @@ fi
 ask click $Button1
 if ask box-equals 20000 "'" 'repeat:131072:1234567x' "$not_integer"; then
     pass "the box shows the whole megabyte ($(field 2) characters, $(field 1) ms after the click)"
+    screenshot_box error-box-1mb formula
     if ask box-ok 20000; then pass "OK closes the 1 MB box ($(field 1) ms)"; else fail "1 MB box: $answer"; fi
     ask length $Edit1
     expect "Edit1 after the 1 MB box" 1048576 "$answer"
