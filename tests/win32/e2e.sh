@@ -116,7 +116,7 @@ set_dpi 96
 
 # --- the driver ------------------------------------------------------------------------------
 # One driver process per program run, started under the program's locale, answering one line
-# per command line. ask prints the answer's fields after "ok" and fails on "fail".
+# per command line.
 driver_pid=
 start_driver() { # locale
     mkfifo "$work/to-driver" "$work/from-driver"
@@ -360,6 +360,14 @@ check_client_96() { # png
     done
 }
 
+# The scroll bars that a window's style (hexadecimal, as the driver gives it) shows.
+scroll_bars() { # "style exstyle"
+    local style=$((16#${1%% *})) bars=()
+    ((style & 0x00100000)) && bars+=(horizontal)
+    ((style & 0x00200000)) && bars+=(vertical)
+    echo "${bars[*]:-none}"
+}
+
 # --- the rescaling rule at 144 dpi, for the rectangles the driver reports ------------------------
 scaled() { # value t: value * t / 13 rounded to the nearest pixel
     echo $((($1 * $2 * 2 + 13) / 26))
@@ -384,6 +392,7 @@ ask font 'MS Sans Serif' -11
 expect "the test prefix's MS Sans Serif at -11 (T)" "dpi=96 T=13" "$(field 1) $(field 4)"
 ask geometry
 expect "window position and outer size" "228 198 356 327" "$(field 1)"
+expect "96 dpi: the client area holds the controls, no scroll bars" "none" "$(scroll_bars "$(field 4)")"
 for spec in "101 72 96 73 21 Edit" "102 176 96 73 21 Edit" "103 88 152 145 25 Button" \
     "104 80 200 161 25 Edit" "107 104 24 81 49 Static" "108 200 40 65 25 Static"; do
     read -r id l t w h class <<<"$spec"
@@ -702,6 +711,8 @@ t=${t#T=}
 echo "     at 144 dpi the window font is -17 (-11 * 144 / 96 rounded) and T = $t"
 ask geometry
 expect "144 dpi: the window keeps its outer size" "228 198 356 327" "$(field 1)"
+expect "144 dpi: the controls reach beyond the client area: scroll bars" "horizontal vertical" \
+    "$(scroll_bars "$(field 4)")"
 for spec in "Button1 103 88 152 145 25" "Memo1 104 80 200 161 25" "Image1 107 104 24 81 49" \
     "Image2 108 200 40 65 25"; do
     read -r name id l tp w h <<<"$spec"
