@@ -16,3 +16,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # One self-contained executable: the C and C++ run-times and winpthread linked in, so that only
 # system DLLs are imported.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+
+# Test programs run under wine, in a throw-away prefix inside the build tree (see cmake/wine.cmake).
+if(NOT DEFINED CMAKE_CROSSCOMPILING_EMULATOR)
+  get_filename_component(_formula_tools "${CMAKE_CURRENT_LIST_DIR}/../tools" ABSOLUTE)
+  set(CMAKE_CROSSCOMPILING_EMULATOR "${_formula_tools}/wine-run.sh" "${CMAKE_BINARY_DIR}/wineprefix")
+endif()

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up a Debian 12 machine for this project, builds it, and starts the program or runs the tests.
 #   tools/dev.sh start   install what is missing, build, open the window
-#   tools/dev.sh test    install what is missing, build, run every test (under its own Xvfb)
+#   tools/dev.sh test    install what is missing, build, run every test (under its own Xvfb),
+#                        then cross-build the Windows program and run its tests under wine
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -14,7 +15,7 @@ packages=(
   xvfb xauth xdotool xclip x11-utils imagemagick openbox
   desktop-file-utils appstream
   python3 python3-pyatspi at-spi2-core dbus weston qt6-wayland
-  wine wine64
+  googletest g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 fonts-wine
 )
 
 as_root() {
@@ -44,6 +45,9 @@ install_packages() {
   fi
 }
 
+now() { date +%s.%N; }
+seconds() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.1f", b - a }'; }
+
 build_release() {
   cmake --preset release -S "$here" >/dev/null
   cmake --build --preset release -j "$(nproc)"
@@ -57,9 +61,22 @@ case "${1:-}" in
     ;;
   test)
     install_packages
-    build_release
     cd "$here"
-    ctest --preset release -j 4
+    t0=$(now)
+    build_release
+    t1=$(now)
+    status=0
+    ctest --preset release -j 4 || status=1
+    t2=$(now)
+    echo "== the Windows program: cross-built with mingw-w64, tests under wine"
+    cmake --preset windows >/dev/null
+    cmake --build --preset windows -j "$(nproc)"
+    t3=$(now)
+    ctest --preset windows -j 4 || status=1
+    t4=$(now)
+    echo "time (s): Linux build $(seconds "$t0" "$t1"), Linux tests $(seconds "$t1" "$t2")," \
+      "Windows build $(seconds "$t2" "$t3"), Windows tests $(seconds "$t3" "$t4")"
+    exit $status
     ;;
   *)
     echo "usage: $0 start|test" >&2

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
-#include <unistd.h>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +10,10 @@
 #include <iterator>
 #include <string>
 #include <vector>
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -22,6 +25,10 @@ std::string Text(std::int32_t x, std::int32_t y)
 {
     return FormatResultText(FormulaValue(x, y));
 }
+
+#ifndef _WIN32
+// The separator from the numeric locale that the environment names, as POSIX reads it (Windows
+// reads the thread's locale instead: decimal_symbol_win32_test.cpp).
 
 // Points the numeric locale at `name` for one test and restores the environment afterwards.
 class DecimalSeparatorTest : public testing::Test {
@@ -39,6 +46,7 @@ protected:
         unsetenv("LC_ALL");
     }
 };
+#endif
 
 TEST(Product, WrapsAsA32BitTwosComplementProduct)
 {
@@ -124,6 +132,7 @@ TEST(FormatResultText, ShapeOfEveryNonzeroText)
     }
 }
 
+#ifndef _WIN32
 TEST_F(DecimalSeparatorTest, FollowsTheNumericLocaleOfTheEnvironment)
 {
     struct Case {
@@ -236,5 +245,6 @@ TEST_F(MadeLocaleTest, TwoCharactersGiveAFullStop)
     EXPECT_EQ(calc::DecimalSeparator(), ".");
     EXPECT_EQ(Text(1, 1), "1.4142135623731");
 }
+#endif
 
 } // namespace

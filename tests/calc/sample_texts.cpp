@@ -25,6 +25,11 @@
 #include <random>
 #include <string>
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 namespace {
 
 using calc::Extended;
@@ -128,6 +133,10 @@ void WriteArithmetic(std::mt19937_64& random)
 
 int main()
 {
+#ifdef _WIN32
+    // Lines end in "\n" alone, as everywhere else, not in the text mode's "\r\n".
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
 #ifdef FORMULA_HAVE_X87_ORACLE
     oracle::SetExtendedPrecision();
 #endif

@@ -15,18 +15,17 @@
 #include <cmath>
 #include <cstring>
 #include <cstdint>
-#include <fpu_control.h>
 #include <string>
 
 namespace oracle {
 
 // Loads the x87 control word with a 64-bit significand, rounding to nearest and every exception
 // masked (0x037F), so that long double arithmetic is the extended format's.
+// Written with fldcw itself, since not every C library has a header for it.
 inline void SetExtendedPrecision()
 {
-    fpu_control_t word = _FPU_EXTENDED | _FPU_RC_NEAREST | _FPU_MASK_IM | _FPU_MASK_DM
-        | _FPU_MASK_ZM | _FPU_MASK_OM | _FPU_MASK_UM | _FPU_MASK_PM | 0x40;
-    _FPU_SETCW(word);
+    const unsigned short word = 0x037F;
+    __asm__ volatile("fldcw %0" : : "m"(word));
 }
 
 // Returns the long double with the same value as e.

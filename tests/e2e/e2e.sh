@@ -286,4 +286,65 @@ expect "2 and 3 with a comma separator" 6,48074069840786 "$(read_box "${memo1[@]
 import -window root "$artifacts/screen-de.png"
 close_with_alt_f4 de_DE.UTF-8
 
+echo "-- line breaks, arrow keys and the outer size, under the window manager"
+start_program C.UTF-8 formula-keys
+wait_for 10 window_managed || fail "openbox did not take the second window over"
+# The window manager's frame and the client inside it make the outer window 356 x 327, with the
+# frame's top-left corner where the window is placed.
+read -r left right top bottom < <(xprop -id "$app_window" _NET_FRAME_EXTENTS |
+    sed -n 's/.*= *//p' | tr -d ',')
+read -r x y width height < <(xwininfo -id "$app_window" | awk '/Absolute upper-left X/ { x = $NF }
+    /Absolute upper-left Y/ { y = $NF } /Width:/ { w = $NF } /Height:/ { h = $NF }
+    END { print x, y, w, h }')
+echo "     frame $left $right $top $bottom, client $width x $height at $x $y"
+expect "outer size, frame included" "356 327" "$((width + left + right)) $((height + top + bottom))"
+expect "outer position" "228 198" "$((x - left)) $((y - top))"
+activate_window
+
+# Every Enter key in Memo1 makes a line break that the result leaves standing.
+xdotool mousemove --window "$app_window" "${edit1[@]}" click 1
+xdotool type 2
+xdotool key Tab
+xdotool type 3
+xdotool mousemove --window "$app_window" "${memo1[@]}" click 1
+xdotool type abc
+xdotool key shift+Return
+xdotool type def
+xdotool key ctrl+Return
+xdotool type ghi
+xdotool key KP_Enter
+xdotool type jkl
+xdotool key Return
+xdotool type mno
+xdotool mousemove --window "$app_window" "${button1[@]}" click 1
+expect "Shift+, Ctrl+, keypad and plain Enter in Memo1, then a click" \
+    "$(printf '6.48074069840786\ndef\nghi\njkl\nmno')" "$(read_box "${memo1[@]}")"
+
+# Made small enough for scroll bars, the window does not scroll when Up, Down or Page Down is
+# pressed in an input box: Up and Down move the caret as Left and Right do.
+xdotool windowsize --sync "$app_window" 200 150
+xdotool mousemove --window "$app_window" "${edit1[@]}" click 1
+xdotool key End Up
+xdotool type 9
+xdotool key Down
+xdotool type 1
+xdotool key Down Down Next Next
+xdotool mousemove --window "$app_window" "${edit2[@]}" click 1
+xdotool key Down Next
+sleep 0.3
+import -window "$app_window" "$artifacts/small-after-keys.png"
+for where in "74 98" "178 98"; do
+    colour=$(pixel "$artifacts/small-after-keys.png" "$where")
+    if [[ $colour != 00FFFF ]]; then
+        pass "after Down and Page Down the input box at client $where is still in its place"
+    else
+        fail "after Down and Page Down client $where is aqua: the window scrolled"
+    fi
+done
+expect "aqua above Edit1 after Down and Page Down" 00FFFF \
+    "$(pixel "$artifacts/small-after-keys.png" "74 90")"
+expect "Edit1 after End, Up, 9, Down, 1" 921 "$(read_box "${edit1[@]}")"
+xdotool windowsize --sync "$app_window" "$width" "$height"
+close_with_alt_f4 "line breaks and arrow keys"
+
 ((failed == 0))

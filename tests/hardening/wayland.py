@@ -38,6 +38,19 @@ def toplevels(log_path):
     return list(found.values())
 
 
+def first_frame_geometry(log_path):
+    """The window geometry (width, height) that the client last set before it attached its first
+    buffer, the size its window is first seen at; None before the first attach."""
+    with open(log_path, encoding="utf-8", errors="replace") as log:
+        text = log.read()
+    attach = re.search(r"-> wl_surface@\d+\.attach\(wl_buffer", text)
+    if not attach:
+        return None
+    sizes = re.findall(r"-> xdg_surface@\d+\.set_window_geometry\(-?\d+, -?\d+, (\d+), (\d+)\)",
+                       text[: attach.start()])
+    return tuple(map(int, sizes[-1])) if sizes else ()
+
+
 def binds(log_path, interface):
     with open(log_path, encoding="utf-8", errors="replace") as log:
         return re.search(r'-> wl_registry@\d+\.bind\(\d+, "%s"' % interface, log.read())
@@ -77,6 +90,10 @@ def main():
         results.expect("its top-level's title", CAPTION, main_window[0]["title"])
         results.expect("its top-level's app id, the desktop entry's name", app_id,
                        main_window[0]["app_id"])
+        # Qt draws the decorations itself here: with them the window is 356 x 327 from its first
+        # frame on.
+        results.expect("the outer size of the first frame, decorations included", (356, 327),
+                       wait_until(10, lambda: first_frame_geometry(log)))
         with open("/proc/%d/maps" % program.pid) as maps:
             libraries = maps.read()
         results.check("Qt's Wayland platform plugin is loaded", "libqwayland" in libraries)

@@ -4,13 +4,16 @@
 #include "ui/qt/Unit1.h"
 #include "ui/qt/application.h"
 #include "ui/qt/picture_box.h"
+#include "ui/qt/text_boxes.h"
 
 #include <QAccessible>
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -55,6 +58,16 @@ private slots:
     void contextMenuOfABox();
     void caretStandsStillForLongTexts_data();
     void caretStandsStillForLongTexts();
+    void lineBreakKeys_data();
+    void lineBreakKeys();
+    void pastedLineBreaks_data();
+    void pastedLineBreaks();
+    void firstLineEndsAtALineSeparator();
+    void navigationKeysStayInTheirControl_data();
+    void navigationKeysStayInTheirControl();
+    void slowToWrapAtWords_data();
+    void slowToWrapAtWords();
+    void longWordsWrapAnywhere();
 
 private:
     template <typename T>
@@ -69,6 +82,11 @@ private:
     void Press(int key, int modifiers = Qt::NoModifier)
     {
         QTest::keyClick(m_form->windowHandle(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    }
+    void Type(const char* text)
+    {
+        for (; *text; ++text)
+            QTest::keyClick(m_form->windowHandle(), *text);
     }
     void FocusByTab(const QString& name)
     {
@@ -528,6 +546,247 @@ void TstTForm1::caretStandsStillForLongTexts()
     QCOMPARE(edit->text().size(), 1 << 20);
     edit->setText(QStringLiteral("12"));
     QCOMPARE(QApplication::cursorFlashTime(), flashTime);
+}
+
+void TstTForm1::lineBreakKeys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("Enter") << int(Qt::Key_Return) << int(Qt::NoModifier);
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+    QTest::newRow("Shift+Enter") << int(Qt::Key_Return) << int(Qt::ShiftModifier);
+    QTest::newRow("Ctrl+Enter") << int(Qt::Key_Return) << int(Qt::ControlModifier);
+    QTest::newRow("Ctrl+Shift+Enter") << int(Qt::Key_Return)
+                                      << int(Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::newRow("Shift+keypad Enter") << int(Qt::Key_Enter)
+                                        << int(Qt::ShiftModifier | Qt::KeypadModifier);
+    QTest::newRow("Ctrl+keypad Enter") << int(Qt::Key_Enter)
+                                       << int(Qt::ControlModifier | Qt::KeypadModifier);
+}
+
+// Every Enter key makes the same line break in the output box, a new paragraph, and a click
+// keeps it and the line after it.
+void TstTForm1::lineBreakKeys()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    auto* memo = Control<QPlainTextEdit>("Memo1");
+    Control<QLineEdit>("Edit1")->setText("2");
+    Control<QLineEdit>("Edit2")->setText("3");
+    FocusByTab("Memo1");
+    Type("abc");
+    Press(key, modifiers);
+    Type("def");
+
+    QCOMPARE(memo->document()->blockCount(), 2);
+    QCOMPARE(memo->document()->toRawText(), QStringLiteral("abc") + QChar::ParagraphSeparator + "def");
+    FocusByTab("Button1");
+    Press(Qt::Key_Space);
+    QCOMPARE(memo->document()->toRawText(), kSqrt42 + QChar::ParagraphSeparator + "def");
+    QCOMPARE(memo->toPlainText(), kSqrt42 + "\ndef");
+}
+
+void TstTForm1::pastedLineBreaks_data()
+{
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("after");
+    const QString rest = QStringLiteral("\ndef\nghi");
+    QTest::newRow("line separator") << QStringLiteral("abc\u2028def\u2028ghi") << kSqrt42 + rest;
+    QTest::newRow("paragraph separator") << QStringLiteral("abc\u2029def\u2029ghi")
+                                         << kSqrt42 + rest;
+    QTest::newRow("line feed") << QStringLiteral("abc\ndef\nghi") << kSqrt42 + rest;
+    QTest::newRow("carriage return and line feed") << QStringLiteral("abc\r\ndef\r\nghi")
+                                                   << kSqrt42 + rest;
+    QTest::newRow("all kinds, empty lines between")
+        << QStringLiteral("abc\u2028\u2029\n\u2028def") << kSqrt42 + "\n\n\n\ndef";
+}
+
+// A line separator or paragraph separator in pasted text becomes the line break Enter makes.
+void TstTForm1::pastedLineBreaks()
+{
+    QFETCH(QString, pasted);
+    QFETCH(QString, after);
+    auto* memo = Control<QPlainTextEdit>("Memo1");
+    Control<QLineEdit>("Edit1")->setText("2");
+    Control<QLineEdit>("Edit2")->setText("3");
+    QApplication::clipboard()->setText(pasted);
+    FocusByTab("Memo1");
+    Press(Qt::Key_V, Qt::ControlModifier);
+
+    QVERIFY2(!memo->document()->toRawText().contains(QChar::LineSeparator),
+             qPrintable(memo->document()->toRawText()));
+    QCOMPARE(memo->document()->blockCount(), int(after.count(u'\n')) + 1);
+    FocusByTab("Button1");
+    Press(Qt::Key_Space);
+    QCOMPARE(memo->toPlainText(), after);
+}
+
+// A line separator that reaches the box other than by the keyboard or the clipboard still ends
+// the first displayed line and stays when the line is replaced.
+void TstTForm1::firstLineEndsAtALineSeparator()
+{
+    auto* memo = Control<QPlainTextEdit>("Memo1");
+    memo->setPlainText(QStringLiteral("abc\u2028def"));
+    Control<QLineEdit>("Edit1")->setText("2");
+    Control<QLineEdit>("Edit2")->setText("3");
+    QTest::mouseClick(Control<QPushButton>("Button1"), Qt::LeftButton);
+    QCOMPARE(memo->document()->toRawText(), kSqrt42 + QChar::LineSeparator + "def");
+    QCOMPARE(memo->textCursor().position(), int(kSqrt42.size()));
+}
+
+void TstTForm1::navigationKeysStayInTheirControl_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("caret");
+    QTest::addColumn<QString>("selected");
+    // The input boxes hold "12 45" with the caret after "1"; Memo1 holds three lines with the
+    // caret at the start of the middle one. A caret of -1 is not checked.
+    const int none = Qt::NoModifier;
+    const auto row = [](const char* name, const char* control, Qt::Key key, int modifiers,
+                        int caret, const char* selected) {
+        QTest::newRow(name) << QString(control) << int(key) << modifiers << caret
+                            << QString(selected);
+    };
+    for (const char* box : { "Edit1", "Edit2" }) {
+        const QByteArray b(box);
+        row(b + ": Up moves the caret left", box, Qt::Key_Up, none, 0, "");
+        row(b + ": Down moves the caret right", box, Qt::Key_Down, none, 2, "");
+        row(b + ": Shift+Down selects to the right", box, Qt::Key_Down, Qt::ShiftModifier, 2,
+            "2");
+        row(b + ": Shift+Up selects to the left", box, Qt::Key_Up, Qt::ShiftModifier, 0, "1");
+        row(b + ": Ctrl+Down moves a word right", box, Qt::Key_Down, Qt::ControlModifier, 3, "");
+        row(b + ": keypad Down moves the caret right", box, Qt::Key_Down, Qt::KeypadModifier, 2,
+            "");
+        row(b + ": Page Down does nothing", box, Qt::Key_PageDown, none, 1, "");
+        row(b + ": Page Up does nothing", box, Qt::Key_PageUp, none, 1, "");
+        row(b + ": Left", box, Qt::Key_Left, none, 0, "");
+        row(b + ": Right", box, Qt::Key_Right, none, 2, "");
+    }
+    row("Memo1: Down to the last line", "Memo1", Qt::Key_Down, none, 5, "");
+    row("Memo1: Page Down", "Memo1", Qt::Key_PageDown, none, -1, "");
+    row("Memo1: Up to the first line", "Memo1", Qt::Key_Up, none, 0, "");
+    row("Memo1: Page Up", "Memo1", Qt::Key_PageUp, none, -1, "");
+    row("Button1: Page Down", "Button1", Qt::Key_PageDown, none, -1, "");
+    row("Button1: Page Up", "Button1", Qt::Key_PageUp, none, -1, "");
+}
+
+// With the window small enough to show both scroll bars, no key scrolls it: arrow keys and
+// Page Up/Down act in the focused control only.
+void TstTForm1::navigationKeysStayInTheirControl()
+{
+    QFETCH(QString, control);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(int, caret);
+    QFETCH(QString, selected);
+    auto* scroll = Control<QScrollArea>("ScrollBox");
+    m_form->resize(200, 150);
+    QTRY_VERIFY(scroll->verticalScrollBar()->isVisible()
+                && scroll->horizontalScrollBar()->isVisible());
+    for (const char* box : { "Edit1", "Edit2" })
+        Control<QLineEdit>(box)->setText("12 45");
+    auto* memo = Control<QPlainTextEdit>("Memo1");
+    memo->setPlainText("ab\nc\nd");
+    FocusByTab(control);
+    // Tabbing into a box selects its text: the caret is placed afterwards.
+    for (const char* box : { "Edit1", "Edit2" })
+        Control<QLineEdit>(box)->setCursorPosition(1);
+    QTextCursor start(memo->document());
+    start.setPosition(3);
+    memo->setTextCursor(start);
+    scroll->horizontalScrollBar()->setValue(0);
+    scroll->verticalScrollBar()->setValue(0);
+    const QPoint clientAt = Control<QWidget>("ClientArea")->pos();
+
+    Press(key, modifiers);
+
+    QCOMPARE(scroll->verticalScrollBar()->value(), 0);
+    QCOMPARE(scroll->horizontalScrollBar()->value(), 0);
+    QCOMPARE(Control<QWidget>("ClientArea")->pos(), clientAt);
+    QCOMPARE(FocusedName(), control);
+    if (auto* edit = qobject_cast<QLineEdit*>(Focused())) {
+        QCOMPARE(edit->cursorPosition(), caret);
+        QCOMPARE(edit->selectedText(), selected);
+        QCOMPARE(edit->text(), QStringLiteral("12 45"));
+    } else if (caret >= 0) {
+        QCOMPARE(memo->textCursor().position(), caret);
+    }
+}
+
+void TstTForm1::slowToWrapAtWords_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("slow");
+    const auto digits = [](int count) {
+        QString text;
+        for (int i = 0; i < count; ++i)
+            text += QChar(u'0' + i % 10);
+        return text;
+    };
+    QTest::newRow("empty") << QString() << false;
+    QTest::newRow("words") << QString(100000, u'w').replace(QRegularExpression("w{7}"), "word ")
+                           << false;
+    QTest::newRow("one stretch of 19,000 digits") << digits(19000) << false;
+    QTest::newRow("one stretch of 21,000 digits") << digits(21000) << true;
+    QTest::newRow("300,000 digits") << digits(300000) << true;
+    QTest::newRow("two stretches of 15,000 that add up") << digits(15000) + " " + digits(15000)
+                                                        << true;
+    QTest::newRow("no-break spaces do not break") << QString(30000, u'a').replace(
+        QRegularExpression("a{9}"), QStringLiteral("aaaaaaaa\u00a0")) << true;
+    QTest::newRow("ideographs break anywhere") << QString(300000, QChar(0x6587)) << false;
+}
+
+void TstTForm1::slowToWrapAtWords()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, slow);
+    QCOMPARE(MemoBox::SlowToWrapAtWords(text), slow);
+}
+
+// A paragraph with a long unbreakable stretch wraps anywhere, so that laying it out stays quick;
+// the first displayed line is still what a click replaces. Once no such paragraph is left, lines
+// wrap at words again.
+void TstTForm1::longWordsWrapAnywhere()
+{
+    auto* memo = Control<QPlainTextEdit>("Memo1");
+    QCOMPARE(memo->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+    QString digits;
+    for (int i = 0; i < 300000; ++i)
+        digits += QChar(u'0' + i % 10);
+    QApplication::clipboard()->setText(QStringLiteral("alpha beta gamma delta epsilon zeta\n")
+                                       + digits);
+    FocusByTab("Memo1");
+    Press(Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(memo->wordWrapMode(), QTextOption::WrapAnywhere);
+    QCOMPARE(memo->document()->lastBlock().text().size(), digits.size());
+
+    // The first paragraph now wraps anywhere too: its first displayed line is as many
+    // characters as fit, and a click replaces just those.
+    Control<QLineEdit>("Edit1")->setText("1");
+    Control<QLineEdit>("Edit2")->setText("1");
+    QTest::mouseClick(Control<QPushButton>("Button1"), Qt::LeftButton);
+    const QString first = memo->document()->firstBlock().text();
+    QVERIFY2(first.startsWith(kSqrt2), qPrintable(first));
+    QVERIFY2(QStringLiteral("alpha beta gamma delta epsilon zeta").endsWith(first.mid(kSqrt2.size())),
+             qPrintable(first));
+    QCOMPARE(memo->document()->lastBlock().text(), digits);
+
+    // Typing into the long paragraph keeps the mode; removing it brings word wrapping back.
+    FocusByTab("Memo1");
+    memo->moveCursor(QTextCursor::End);
+    Press(Qt::Key_7);
+    QCOMPARE(memo->wordWrapMode(), QTextOption::WrapAnywhere);
+    QTextCursor paragraph = memo->textCursor();
+    paragraph.movePosition(QTextCursor::StartOfBlock, QTextCursor::KeepAnchor);
+    memo->setTextCursor(paragraph);
+    Press(Qt::Key_Delete);
+    QCOMPARE(memo->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+    // And undo brings the long paragraph, and wrapping anywhere, back.
+    Press(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(memo->document()->lastBlock().text(), digits + "7");
+    QCOMPARE(memo->wordWrapMode(), QTextOption::WrapAnywhere);
 }
 
 int main(int argc, char* argv[])

@@ -6,9 +6,11 @@
 #include "calc/integer_input.h"
 #include "ui/qt/application.h"
 #include "ui/qt/first_line.h"
+#include "ui/qt/outer_size.h"
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QScreen>
 
 #include <cmath>
@@ -21,6 +23,8 @@ namespace {
 // The design of the window definition: its position, its density, the height of its font, and
 // the height of the text "0" in that font at that density.
 constexpr QPoint kDesignPosition { 228, 198 };
+// The outer size of the window, frame and caption bar included.
+constexpr QSize kDesignOuterSize { 356, 327 };
 constexpr int kDesignDensity = 96;
 constexpr int kDesignFontHeight = 11;
 constexpr int kDesignTextHeight = 13;
@@ -32,6 +36,34 @@ constexpr int kEditBorders = 8;
 // x and y of the click in progress.
 std::int32_t X;
 std::int32_t Y;
+
+// Keeps the keys that a scroll area scrolls by from scrolling the window: such a key reaches the
+// scroll area only when the focused control did not use it (Page Down on the button, say), and
+// the window scrolls only by its scroll bars and the mouse.
+class KeepKeysFromScrolling : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return QObject::eventFilter(watched, event);
+        switch (static_cast<QKeyEvent*>(event)->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+            return true;
+        default:
+            return false;
+        }
+    }
+};
 
 int Scaled(int value, int textHeight)
 {
@@ -56,6 +88,11 @@ TForm1::TForm1(QWidget* parent)
     ui->setupUi(this);
     move(kDesignPosition);
     AdaptLayoutToScreen();
+    // The definition's client size, 348 x 300, is what a frame of 4 pixels on each side and a
+    // caption bar of 19 leave of the outer size; where the window system tells its own frame
+    // beforehand, the client takes what that frame leaves.
+    FitOuterSize(this, kDesignOuterSize);
+    ui->ScrollBox->installEventFilter(new KeepKeysFromScrolling(this));
     connect(ui->Button1, &QPushButton::clicked, this, Guarded(this, &TForm1::Button1Click));
     KeepCaretSteadyForLongTexts();
     FormCreate();

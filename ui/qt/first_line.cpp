@@ -4,6 +4,7 @@
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QTextLayout>
 
 void ReplaceFirstLine(QPlainTextEdit* box, const QString& text)
@@ -16,6 +17,10 @@ void ReplaceFirstLine(QPlainTextEdit* box, const QString& text)
         if (block.layout() && block.layout()->lineCount() > 0)
             length = block.layout()->lineAt(0).textLength();
     }
+    // A line that ends in a line separator (U+2028) counts it as its last character; the
+    // separator is that line's line break and stays.
+    if (length > 0 && document->characterAt(block.position() + length - 1) == QChar::LineSeparator)
+        --length;
     QTextCursor cursor(document);
     cursor.setPosition(block.position());
     cursor.setPosition(block.position() + length, QTextCursor::KeepAnchor);

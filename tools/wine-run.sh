@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# Runs a Windows program of the windows build under wine, in a private, throw-away wine prefix
+# inside the build tree (never ~/.wine), with wine's own messages off. CMake uses it as the
+# emulator of every cross-built program (CMAKE_CROSSCOMPILING_EMULATOR, set in
+# cmake/mingw-w64-x86_64.cmake), for the tests and for listing GoogleTest cases at build time.
+#
+#   tools/wine-run.sh PREFIX PROGRAM.exe [ARGUMENTS...]   run the program; its exit code is ours
+#   tools/wine-run.sh PREFIX --start                      make the prefix, start its wine server
+#   tools/wine-run.sh PREFIX --stop                       stop the prefix's wine server and services
+#
+# The prefix is made on first use with `wineboot -i` (about 5 s) under a lock, so that tests
+# started together make it once. Wine's background processes (wineserver, services, winedevice)
+# keep the standard streams of the wine process that started them, and a caller that reads those
+# streams to their end (CTest, CMake's execute_process) would then wait for them: so the server
+# and the services are always started first, by themselves, with the streams on /dev/null, and
+# only then the program. A server started here stays FORMULA_WINE_LINGER seconds (default 60)
+# after its last program ends; the CTest fixture stops it at the end of a test run.
+set -euo pipefail
+
+if [ $# -lt 2 ]; then
+  echo "usage: $0 PREFIX PROGRAM.exe [ARGUMENTS...] | PREFIX --start | PREFIX --stop" >&2
+  exit 2
+fi
+
+prefix=$1
+shift
+mkdir -p "$(dirname "$prefix")"
+WINEPREFIX=$(cd "$(dirname "$prefix")" && pwd)/$(basename "$prefix")
+export WINEPREFIX
+export WINEDEBUG=-all
+# No prompt to install Mono or Gecko (nothing here needs .NET or the HTML engine), and no menu
+# entries or file associations written into the home directory.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d${WINEDLLOVERRIDES:+;$WINEDLLOVERRIDES}"
+
+# Debian's /usr/bin/wine looks for the 32-bit loader first; only the 64-bit one is needed.
+wine=wine
+[ -x /usr/lib/wine/wine64 ] && wine=/usr/lib/wine/wine64 && export WINELOADER=$wine
+wineserver=wineserver
+[ -x /usr/lib/wine/wineserver64 ] && wineserver=/usr/lib/wine/wineserver64
+
+linger=${FORMULA_WINE_LINGER:-60}
+
+# Makes the prefix if it is missing and starts its server and services, detached from our
+# standard streams. Holds a lock meanwhile, so that concurrent callers wait for one another; the
+# processes started here must not inherit the lock's descriptor (9), or they would hold it on.
+start_server() {
+  exec 9>"$WINEPREFIX.lock"
+  flock 9
+  if [ ! -f "$WINEPREFIX/.made" ]; then
+    "$wineserver" -k </dev/null >/dev/null 2>&1 9>&- || true
+    rm -rf "$WINEPREFIX"
+    mkdir -p "$WINEPREFIX"
+    "$wineserver" -p"$linger" </dev/null >/dev/null 2>&1 9>&-
+    "$wine" wineboot -i </dev/null >/dev/null 2>&1 9>&-
+    # The user's folders (Desktop, Documents, ...) are links into the home directory: make them
+    # folders of the prefix, so that nothing a test program does lands in the home directory.
+    find "$WINEPREFIX/drive_c/users" -type l \
+      -exec sh -c 'rm "$1" && mkdir "$1"' sh {} \;
+    touch "$WINEPREFIX/.made"
+  fi
+  # Fails harmlessly when the server is already running.
+  if "$wineserver" -p"$linger" </dev/null >/dev/null 2>&1 9>&-; then
+    "$wine" cmd /c exit </dev/null >/dev/null 2>&1 9>&- || true
+  fi
+  exec 9>&-
+}
+
+case "$1" in
+  --start)
+    start_server
+    ;;
+  --stop)
+    "$wineserver" -k </dev/null >/dev/null 2>&1 9>&- || true
+    "$wineserver" -w </dev/null >/dev/null 2>&1 9>&- || true
+    ;;
+  *)
+    start_server
+    exec "$wine" "$@"
+    ;;
+esac

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QSize>
+
+class QWidget;
+
+// Gives the hidden top-level window the client size that makes its outer size, frame included,
+// outer, where the window system tells the frame's size before the window is first drawn: on
+// X11 the window manager's answer to _NET_REQUEST_FRAME_EXTENTS, asked before the window is
+// mapped (the frame's top-left corner stays where the window was placed); on Wayland the
+// decorations that Qt draws itself, known once the window is shown and fitted before its first
+// frame. Where the frame is not told (no window manager, one that does not answer, a compositor
+// that draws its own frame, no window system), the client size stays as it is.
+void FitOuterSize(QWidget* window, QSize outer);
