@@ -9,7 +9,9 @@
 #   - over the next IDLE seconds of idling: CPU time of the program's process (utime + stime of
 #     /proc/PID/stat in clock ticks, and schedstat nanoseconds of all threads), its context
 #     switches, and the CPU time of the prefix's wineserver, which a program that wakes up keeps
-#     busy as well.
+#     busy as well. The focus is in Edit1 then, whose blinking caret wakes the program; so the
+#     switches are counted once more over IDLE seconds with the focus on the button (two Tabs
+#     through formula_driver), where nothing should wake it.
 # Then the sizes of formula.exe (as built and stripped) and the DLLs it imports. One warm-up run of
 # each comes first and is not counted. Prints each run, the medians and the ratios formula /
 # bare; it never fails.
@@ -26,6 +28,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$here/../../tests/e2e/xvfb.sh"
 build=$(cd "$build" && pwd)
 
+driver=$build/tests/win32/formula_driver.exe
 declare -A program=(
     [formula]=$build/ui/formula.exe
     [bare]=$build/bench/win32/bare_window.exe
@@ -133,6 +136,18 @@ measure() { # name run
     t1=$(cpu_ticks "$pid")
     s1=$(thread_sums "$pid")
     w1=$(cpu_ticks "${server_pid:-0}")
+    local quiet=-
+    if [[ -f $driver ]] && wine "$driver" keys tab tab </dev/null >/dev/null 2>&1 &&
+        [[ $(wine "$driver" focus </dev/null 2>/dev/null | cut -f2) == 103 ]]; then
+        local q0 q1 qv0 qi0 qv1 qi1
+        sleep 1
+        q0=$(thread_sums "$pid")
+        sleep "$idle"
+        q1=$(thread_sums "$pid")
+        read -r _ qv0 qi0 <<<"$q0"
+        read -r _ qv1 qi1 <<<"$q1"
+        quiet=$((qv1 - qv0 + qi1 - qi0))
+    fi
     kill "$pid" 2>/dev/null
     wait "$timer_pid" 2>/dev/null
     local ns0 v0 i0 ns1 v1 i1
@@ -147,8 +162,9 @@ measure() { # name run
     results[$name.idle_ms]+=" $idle_ms"
     results[$name.switches]+=" $((v1 - v0 + i1 - i0))"
     results[$name.server]+=" $((w1 - w0))"
-    printf '  %-8s run %2s  map %8.2f ms (CPU %7.2f ms)  idle: %s ticks, %s ms, %s switches; wineserver %s ticks\n' \
-        "$name" "$2" "$map" "$start_cpu" "$((t1 - t0))" "$idle_ms" "$((v1 - v0 + i1 - i0))" "$((w1 - w0))"
+    [[ $quiet != - ]] && results[$name.quiet]+=" $quiet"
+    printf '  %-8s run %2s  map %8.2f ms (CPU %7.2f ms)  idle: %s ticks, %s ms, %s switches; wineserver %s ticks; focus on the button: %s switches\n' \
+        "$name" "$2" "$map" "$start_cpu" "$((t1 - t0))" "$idle_ms" "$((v1 - v0 + i1 - i0))" "$((w1 - w0))" "$quiet"
 }
 
 median() { # values...
@@ -172,7 +188,8 @@ echo
 printf '%-40s %12s %12s %8s\n' "median of $runs runs" formula bare ratio
 for row in "map:exec of wine to window mapped (ms)" "start_cpu:CPU used until mapped (ms)" \
     "ticks:idle CPU, utime+stime (ticks)" "idle_ms:idle CPU, schedstat (ms)" \
-    "switches:idle context switches" "server:wineserver CPU while idle (ticks)"; do
+    "switches:idle context switches" "server:wineserver CPU while idle (ticks)" \
+    "quiet:idle switches, focus on the button"; do
     key=${row%%:*}
     # shellcheck disable=SC2086 # the lists are blank-separated numbers
     ours=$(median ${results[formula.$key]:-0})

@@ -5,9 +5,11 @@
 # surrogates, a megabyte) go in through formula_driver, our Win32 driver, which also reads the
 # boxes back, the focus and the error box. Screenshots at 96 and 144 dpi go to ARTIFACT_DIR.
 #
-# The wine prefix is private to this test (ARTIFACT_DIR/../e2e-prefix, made on first use and
-# kept), with "MS Sans Serif" replaced by DejaVu Sans, whose cell at -11 is 13 pixels high as the
-# window's layout expects; its wineserver runs only while the test runs.
+# The wine prefix is private to this test (ARTIFACT_DIR/../e2e-prefix), made, started and
+# stopped by tools/wine-run.sh as the build's other wine tests are, but apart from theirs: its
+# desktop belongs to this test's display, and its registry carries the test's settings, "MS Sans
+# Serif" replaced by DejaVu Sans (whose cell at -11 is 13 pixels high, as the window's layout
+# expects; wine's default face has 12) and the screen density, 96 or 144 dpi.
 #
 # Usage: e2e.sh FORMULA_EXE DRIVER_EXE ARTIFACT_DIR   (exit code 77: skipped)
 
@@ -48,7 +50,7 @@ give_up() {
     exit 1
 }
 
-for tool in Xvfb openbox xdotool xprop xwininfo import convert wine wineserver wineboot; do
+for tool in Xvfb openbox xdotool xprop xwininfo import convert wine flock; do
     command -v "$tool" >/dev/null || give_up "$tool is not installed"
 done
 if [[ ! -f $formula ]]; then
@@ -67,13 +69,17 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/formula-win32-e2e.XXXXXX")
 export WINEPREFIX
 WINEPREFIX=$(cd "$artifacts/.." && pwd)/e2e-prefix
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-unset WINESERVER WINELOADER
+unset WINESERVER
+wine_run=$here/../../tools/wine-run.sh
+# Debian's /usr/bin/wine looks for the 32-bit loader first; only the 64-bit one is needed.
+wine=wine
+[[ -x /usr/lib/wine/wine64 ]] && wine=/usr/lib/wine/wine64 && export WINELOADER=$wine
 
 finish() {
     [[ -n $app_pid ]] && kill "$app_pid" 2>/dev/null
     stop_driver
     # Only this prefix's server, and with it every wine process of the test.
-    wineserver -k 2>/dev/null
+    "$wine_run" "$WINEPREFIX" --stop 2>/dev/null
     local job
     for job in $(jobs -p); do kill "$job" 2>/dev/null; done
     stop_xvfb
@@ -98,17 +104,11 @@ wait_for() { # seconds command...: true once the command succeeds
 window_manager_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 wait_for 10 window_manager_running || give_up "openbox did not start"
 
-# The prefix and its server. wine's background processes inherit the standard streams of the
-# first wine process, so the server is started apart with its streams closed.
-if [[ ! -f $WINEPREFIX/system.reg ]]; then
-    rm -rf "$WINEPREFIX"
-    wineboot -i </dev/null >"$artifacts/wineboot.log" 2>&1 || give_up "wineboot failed"
-fi
-wineserver -k 2>/dev/null
-wineserver -p </dev/null >/dev/null 2>&1
-wine cmd /c exit </dev/null >/dev/null 2>&1
+# The prefix and its server, started afresh so that its desktop is on this display.
+"$wine_run" "$WINEPREFIX" --stop 2>/dev/null
+"$wine_run" "$WINEPREFIX" --start || give_up "tools/wine-run.sh could not start wine"
 set_reg() { # key value type data
-    wine reg add "$1" /v "$2" /t "$3" /d "$4" /f </dev/null >/dev/null 2>&1
+    "$wine" reg add "$1" /v "$2" /t "$3" /d "$4" /f </dev/null >/dev/null 2>&1
 }
 set_reg 'HKCU\Software\Wine\Fonts\Replacements' 'MS Sans Serif' REG_SZ 'DejaVu Sans'
 set_dpi() { set_reg 'HKCU\Control Panel\Desktop' LogPixels REG_DWORD "$1"; }
@@ -120,7 +120,7 @@ set_dpi 96
 driver_pid=
 start_driver() { # locale
     mkfifo "$work/to-driver" "$work/from-driver"
-    env LANG="$1" LC_ALL="$1" wine "$driver" serve <"$work/to-driver" >"$work/from-driver" \
+    env LANG="$1" LC_ALL="$1" "$wine" "$driver" serve <"$work/to-driver" >"$work/from-driver" \
         2>>"$artifacts/driver.log" &
     driver_pid=$!
     exec {driver_in}>"$work/to-driver" {driver_out}<"$work/from-driver"
@@ -170,7 +170,7 @@ field() { # n: the n-th field (1-based) of the last answer
 # Starts EXE under LOCALE and its driver, waits for the window and sets app_pid, app_window (the
 # X window), title, and the client area's screen origin (client_x, client_y).
 start_program() { # exe locale name
-    env LANG="$2" LC_ALL="$2" wine "$1" </dev/null >"$artifacts/$3.log" 2>&1 &
+    env LANG="$2" LC_ALL="$2" "$wine" "$1" </dev/null >"$artifacts/$3.log" 2>&1 &
     app_pid=$!
     start_driver "$2"
     ask wait-window 20000 || give_up "$3: $answer"
