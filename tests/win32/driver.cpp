@@ -745,6 +745,61 @@ Answer EndSession(const Arguments&)
     return { asked ? (answer ? "query-agreed" : "query-refused") : "query-unanswered" };
 }
 
+// syscommand maximize|minimize|restore|close: a command of the window menu, posted.
+Answer SysCommand(const Arguments& arguments)
+{
+    static const std::map<std::wstring, WPARAM> commands = {
+        { L"maximize", SC_MAXIMIZE }, { L"minimize", SC_MINIMIZE }, { L"restore", SC_RESTORE }, { L"close", SC_CLOSE },
+    };
+    const auto found = commands.find(Argument(arguments, 0, "command"));
+    if (found == commands.end())
+        throw Failure("unknown window menu command");
+    if (!PostMessageW(MainWindow(), WM_SYSCOMMAND, found->second, 0))
+        throw Failure("cannot post WM_SYSCOMMAND");
+    return {};
+}
+
+// resize WIDTH HEIGHT: gives the main window that outer size, as a drag of its frame would.
+Answer Resize(const Arguments& arguments)
+{
+    if (!SetWindowPos(MainWindow(), nullptr, 0, 0, int(Number(arguments, 0, "width")), int(Number(arguments, 1, "height")),
+            SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE))
+        throw Failure("SetWindowPos failed");
+    return {};
+}
+
+// popup-menu [TIMEOUT]: waits for a visible pop-up menu of the program's process; answers its
+// rectangle on the screen.
+Answer PopupMenu(const Arguments& arguments)
+{
+    const DWORD process = ProcessOf(MainWindow());
+    HWND menu = nullptr;
+    if (!WaitFor(TimeoutArgument(arguments, 0), [&] {
+            for (HWND window : TopLevelWindows())
+                if (ProcessOf(window) == process && IsWindowVisible(window) && ClassOf(window) == L"#32768")
+                    return (menu = window) != nullptr;
+            return false;
+        }))
+        throw Failure("no pop-up menu of the program appeared");
+    RECT rect {};
+    GetWindowRect(menu, &rect);
+    return { RectText(rect) };
+}
+
+// no-popup-menu [TIMEOUT]: waits until the program shows no pop-up menu.
+Answer NoPopupMenu(const Arguments& arguments)
+{
+    const DWORD process = ProcessOf(MainWindow());
+    if (!WaitFor(TimeoutArgument(arguments, 0), [&] {
+            for (HWND window : TopLevelWindows())
+                if (ProcessOf(window) == process && IsWindowVisible(window) && ClassOf(window) == L"#32768")
+                    return false;
+            return true;
+        }))
+        throw Failure("the pop-up menu is still open");
+    return {};
+}
+
 // syscommand-close: the Close command of the window menu.
 Answer SysCommandClose(const Arguments&)
 {
@@ -831,7 +886,8 @@ const std::map<std::wstring, Command>& Commands()
         { L"focus", Focus }, { L"wait-focus", WaitFocus }, { L"box", Box }, { L"box-equals", BoxEquals },
         { L"box-ok", BoxOk }, { L"no-box", NoBox }, { L"wait-no-box", WaitNoBox }, { L"line", Line }, { L"paste-clipboard", PasteClipboard },
         { L"broadcast-settingchange", BroadcastSettingChange }, { L"endsession", EndSession },
-        { L"syscommand-close", SysCommandClose }, { L"geometry", Geometry }, { L"rect", ControlRect },
+        { L"syscommand-close", SysCommandClose }, { L"syscommand", SysCommand }, { L"resize", Resize },
+        { L"popup-menu", PopupMenu }, { L"no-popup-menu", NoPopupMenu }, { L"geometry", Geometry }, { L"rect", ControlRect },
         { L"font", FontCommand }, { L"decimal", Decimal }, { L"pause", PauseCommand },
     };
     return commands;

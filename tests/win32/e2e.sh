@@ -483,6 +483,23 @@ expect_focus "Escape on the button does nothing, Tab still works" $Memo1
 expect_text "Escape changed nothing" $Memo1 "$before_escape"
 expect_no_box "Escape"
 
+# A right click into a box shows the system's editing menu; Escape closes it.
+read -r x y <<<"$(centre $Edit2)"
+xdotool mousemove $((client_x + x)) $((client_y + y)) click 3
+if ask popup-menu 3000; then
+    pass "a right click into Edit2 shows a menu (at $answer)"
+    menu_rect=$answer
+    import -window root "$work/screen.png"
+    read -r mx my mw mh <<<"$menu_rect"
+    convert "$work/screen.png" -crop "${mw}x${mh}+${mx}+${my}" +repage "$artifacts/edit-menu.png"
+    echo "     screenshot: $artifacts/edit-menu.png"
+    key Escape
+    ask no-popup-menu 3000 || fail "Escape did not close the menu: $answer"
+    expect_focus "after the right click" $Edit2
+else
+    fail "a right click into Edit2: $answer"
+fi
+
 echo "-- arrows on the button"
 for arrow in "Right $Memo1" "Down $Memo1" "Left $Edit2" "Up $Edit2"; do
     read -r name target <<<"$arrow"
@@ -605,6 +622,43 @@ press_button
 expect_text "before the screenshot" $Memo1 6.48074069840786
 screenshot_window window-96
 check_client_96 "$artifacts/window-96-client.png"
+
+echo "-- the window made smaller and maximized"
+scroll_state() { ask geometry && scroll_bars "$(field 4)"; }
+expect_scroll_bars() { # what expected
+    local deadline=$((SECONDS + 3)) got
+    while got=$(scroll_state) && [[ $got != "$2" ]] && ((SECONDS < deadline)); do sleep 0.05; done
+    expect "$1" "$2" "$got"
+}
+# The outer size; the client area is 8 pixels narrower and 27 lower, and the controls reach to
+# 265 across and 225 down.
+for size in "260 240 horizontal vertical" "340 240 vertical" "260 320 horizontal" "356 327 none"; do
+    read -r width height bars <<<"$size"
+    must "resize" resize "$width" "$height"
+    expect_scroll_bars "outer size $width x $height: scroll bars" "$bars"
+done
+outer_is() { ask geometry && [[ $(field 1) == "$1" ]]; }
+outer_not() { ask geometry && [[ $(field 1) != "$1" ]]; }
+must "maximize" syscommand maximize
+if wait_for 5 outer_not "228 198 356 327"; then
+    ask geometry
+    pass "maximized: outer $(field 1)"
+    read -r client_x client_y <<<"$(field 2)"
+    read -r client_width client_height <<<"$(field 3)"
+    expect_scroll_bars "maximized: scroll bars" none
+    ask rect $Edit1
+    expect "maximized: Edit1 stays at its place" "72 96 73 21" "$(field 1)"
+    screenshot_window window-maximized
+    expect "maximized: aqua at the far corner" 00FFFF \
+        "$(pixel "$artifacts/window-maximized-client.png" $((client_width - 5)) $((client_height - 5)))"
+    must "restore" syscommand restore
+    wait_for 5 outer_is "228 198 356 327" || fail "the window did not come back to its place and size"
+    ask geometry
+    read -r client_x client_y <<<"$(field 2)"
+    read -r client_width client_height <<<"$(field 3)"
+else
+    fail "the window did not maximize"
+fi
 
 echo "-- the close box"
 read -r frame_x frame_y frame_w _ < <(xwininfo -id "$(frame_of "$app_window")" | awk '
