@@ -3,6 +3,7 @@
 #   tools/dev.sh start   install what is missing, build, open the window
 #   tools/dev.sh test    install what is missing, build, run every test (under its own Xvfb),
 #                        then cross-build the Windows program and run its tests under wine
+#   tools/dev.sh package install what is missing, build, make the packages in build/packages/
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -16,6 +17,7 @@ packages=(
   desktop-file-utils appstream
   python3 python3-pyatspi at-spi2-core dbus weston qt6-wayland
   googletest g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 fonts-wine
+  dpkg-dev lintian man-db nsis zip unzip
 )
 
 as_root() {
@@ -78,8 +80,26 @@ case "${1:-}" in
       "Windows build $(seconds "$t2" "$t3"), Windows tests $(seconds "$t3" "$t4")"
     exit $status
     ;;
+  package)
+    # The .deb of the Qt program, and, when the tree has the Windows program, its zip and its
+    # installer (only formula.exe is built for them, not the Windows tests).
+    install_packages
+    build_release
+    out="$here/build/packages"
+    rm -rf "$out"
+    cpack --config "$build/CPackConfig.cmake" -B "$out"
+    cmake --preset windows -S "$here" >/dev/null
+    if [ -f "$here/build/windows/CPackConfig.cmake" ]; then
+      cmake --build --preset windows -j "$(nproc)" --target formula
+      cpack --config "$here/build/windows/CPackConfig.cmake" -B "$out"
+    else
+      echo "No Windows program in this tree: no Windows packages."
+    fi
+    rm -rf "$out/_CPack_Packages"
+    ls -l "$out"
+    ;;
   *)
-    echo "usage: $0 start|test" >&2
+    echo "usage: $0 start|test|package" >&2
     exit 2
     ;;
 esac

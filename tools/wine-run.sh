@@ -15,6 +15,10 @@
 # and the services are always started first, by themselves, with the streams on /dev/null, and
 # only then the program. A server started here stays FORMULA_WINE_LINGER seconds (default 60)
 # after its last program ends; the CTest fixture stops it at the end of a test run.
+#
+# Programs that make windows need an X server. When DISPLAY names none (CI, a terminal without
+# a desktop), the prefix gets an Xvfb of its own on a free display, started once and shared by
+# every program of the prefix; --stop ends it with the server.
 set -euo pipefail
 
 if [ $# -lt 2 ]; then
@@ -39,6 +43,46 @@ wineserver=wineserver
 [ -x /usr/lib/wine/wineserver64 ] && wineserver=/usr/lib/wine/wineserver64
 
 linger=${FORMULA_WINE_LINGER:-60}
+display_file="$WINEPREFIX.display"
+
+# Starts the prefix's own Xvfb unless one is running, and points DISPLAY at it. Runs under the
+# prefix lock (descriptor 9), which the Xvfb must not inherit.
+own_display() {
+  local number pid
+  if [ -s "$display_file" ]; then
+    read -r number pid <"$display_file"
+    if kill -0 "$pid" 2>/dev/null && [ -e "/tmp/.X11-unix/X$number" ]; then
+      export DISPLAY=":$number"
+      return
+    fi
+  fi
+  local fd_file
+  fd_file=$(mktemp)
+  setsid Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 \
+    3>"$fd_file" </dev/null >/dev/null 2>&1 9>&- &
+  pid=$!
+  for _ in $(seq 100); do
+    [ -s "$fd_file" ] && break
+    sleep 0.05
+  done
+  number=$(tr -dc 0-9 <"$fd_file")
+  rm -f "$fd_file"
+  if [ -z "$number" ]; then
+    echo "$0: Xvfb did not start" >&2
+    exit 1
+  fi
+  echo "$number $pid" >"$display_file"
+  export DISPLAY=":$number"
+}
+
+stop_display() {
+  local number pid
+  if [ -s "$display_file" ]; then
+    read -r number pid <"$display_file"
+    kill "$pid" 2>/dev/null || true
+    rm -f "$display_file"
+  fi
+}
 
 # Makes the prefix if it is missing and starts its server and services, detached from our
 # standard streams. Holds a lock meanwhile, so that concurrent callers wait for one another; the
@@ -46,6 +90,9 @@ linger=${FORMULA_WINE_LINGER:-60}
 start_server() {
   exec 9>"$WINEPREFIX.lock"
   flock 9
+  if [ -z "${DISPLAY:-}" ]; then
+    own_display
+  fi
   if [ ! -f "$WINEPREFIX/.made" ]; then
     "$wineserver" -k </dev/null >/dev/null 2>&1 9>&- || true
     rm -rf "$WINEPREFIX"
@@ -72,6 +119,7 @@ case "$1" in
   --stop)
     "$wineserver" -k </dev/null >/dev/null 2>&1 9>&- || true
     "$wineserver" -w </dev/null >/dev/null 2>&1 9>&- || true
+    stop_display
     ;;
   *)
     start_server

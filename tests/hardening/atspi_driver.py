@@ -5,7 +5,10 @@ or another assistive tool does; this works the same on X11 and on Wayland.
 
 STEPS_JSON is a list of steps, each a list: ["box", timeout] waits for an error box (an alert)
 and gives {"caption", "labels", "texts"}; ["set", name, text] sets the text of the text box
-with that accessible name; ["read", name] gives its text; ["press", name] presses the button
+with that accessible name; ["read", name] gives its text (the box's hidden parts, as a screen
+reader skips them, are left out); ["box-ends", timeout] waits for an error box and gives the
+left edges, in screen pixels, of the first and the last character of its text, and its
+character count; ["press", name] presses the button
 with that name; ["top-levels"] gives [role, name] of each top-level window. Prints a JSON list
 with one result per step; exits 1 when a step fails, with the reason on standard error.
 """
@@ -60,6 +63,8 @@ def error_box(app, timeout):
             if top is not None and top.getRoleName() == "alert":
                 found = {"caption": top.name, "labels": [], "texts": []}
                 for node in descendants(top):
+                    if not node.getState().contains(pyatspi.STATE_SHOWING):
+                        continue
                     if node.getRoleName() == "label" and node.name:
                         found["labels"].append(node.name)
                     elif node.getRoleName() == "text":
@@ -67,6 +72,26 @@ def error_box(app, timeout):
                 return found
         if time.monotonic() > deadline:
             raise StepFailed("no error box within %s s" % timeout)
+        time.sleep(0.1)
+
+
+def box_ends(app, timeout):
+    deadline = time.monotonic() + timeout
+    while True:
+        for i in range(app.childCount):
+            top = app.getChildAtIndex(i)
+            if top is None or top.getRoleName() != "alert":
+                continue
+            for node in descendants(top):
+                if node.getRoleName() == "text" and node.getState().contains(
+                        pyatspi.STATE_SHOWING):
+                    text = node.queryText()
+                    count = text.characterCount
+                    first = text.getCharacterExtents(0, pyatspi.DESKTOP_COORDS)
+                    last = text.getCharacterExtents(count - 1, pyatspi.DESKTOP_COORDS)
+                    return [first[0], last[0], count]
+        if time.monotonic() > deadline:
+            raise StepFailed("no error box with a text within %s s" % timeout)
         time.sleep(0.1)
 
 
@@ -87,6 +112,8 @@ def run(pid, steps):
         kind, args = step[0], step[1:]
         if kind == "box":
             results.append(error_box(app, float(args[0])))
+        elif kind == "box-ends":
+            results.append(box_ends(app, float(args[0])))
         elif kind == "set":
             box = find(app, "text", args[0])
             results.append(box.queryEditableText().setTextContents(args[1]))

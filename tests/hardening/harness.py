@@ -351,7 +351,8 @@ def accessible(workspace, pid, steps, timeout=60):
 
 def accessible_box(workspace, pid, timeout=20):
     """Reads the open error box of the program with process id pid through the accessibility
-    bus: {"caption": its caption, "labels": the texts of its labels that are not empty, "texts":
-    the whole texts of its text boxes (the details, shown or not)}, or None without a box."""
+    bus: {"caption": its caption, "labels": the texts of its shown labels that are not empty,
+    "texts": the whole texts of its shown text boxes (the message's view)}, or None without a
+    box."""
     results = accessible(workspace, pid, [["box", timeout]], timeout + 40)
     return results[0] if results else None

@@ -122,8 +122,11 @@ def check_hostile_texts(ws, binary, results):
                        ws.xdotool("getwindowname", window))
         box = accessible_box(ws, program.pid)
         if results.check("%s: the box is readable" % name, box is not None):
-            results.expect("%s: box text" % name, [conversion_error(text)], box["labels"])
-            results.expect("%s: no details" % name, [], box["texts"])
+            # The box's view is plain text: a carriage return and line feed are one line break
+            # there, read back as a line feed.
+            results.expect("%s: box text" % name, [conversion_error(text).replace("\r\n", "\n")],
+                           box["texts"])
+            results.expect("%s: no other text" % name, [], box["labels"])
         close_box(ws, program, results, name)
         results.expect("%s: Edit1 keeps the text" % name,
                        text.encode("utf-8", "surrogatepass"), program.read_box(EDIT1))
@@ -148,15 +151,15 @@ def check_nul_inside(ws, program, results):
         return
     results.expect("%s: box caption" % name, TITLE, ws.window_name(window))
     box = accessible_box(ws, program.pid)
-    results.expect("%s: box text up to the NUL" % name, ["'1"], box and box["labels"])
+    results.expect("%s: box text up to the NUL" % name, ["'1"], box and box["texts"])
     close_box(ws, program, results, name)
     results.expect("%s: Edit1 keeps the text" % name, b"1\x002", program.read_box(EDIT1))
     results.expect("%s: Memo1 unchanged" % name, RESULT_2_3.encode(), program.read_box(MEMO1))
 
 
 def check_long_text_shown_whole(ws, program, results):
-    """A text too long for one line of the box: the box shows its beginning and its end, and
-    the whole message in its details."""
+    """A text too long for the box: the box's view holds the whole message, and the box has
+    nothing else to read."""
     name = "1 MB, read in the box"
     data = long_text(1 << 20)
     message = conversion_error(data.decode())
@@ -167,12 +170,9 @@ def check_long_text_shown_whole(ws, program, results):
     box = accessible_box(ws, program.pid)
     if results.check("%s: the box is readable" % name, box is not None):
         results.expect("%s: caption" % name, TITLE, box["caption"])
-        label = box["labels"][0] if len(box["labels"]) == 1 else ""
-        results.check("%s: the box's text begins and ends as the message" % name,
-                      label.startswith(message[:200]) and label.endswith(message[-100:])
-                      and len(label) < 2000, "label %s" % digest(label))
-        results.expect("%s: the details hold the whole message" % name, [digest(message)],
+        results.expect("%s: the box's view holds the whole message" % name, [digest(message)],
                        [digest(text) for text in box["texts"]])
+        results.expect("%s: no other text" % name, [], box["labels"])
     close_box(ws, program, results, name)
     results.expect("%s: Edit1 keeps the text" % name, digest(data),
                    digest(program.read_box(EDIT1) or b""))

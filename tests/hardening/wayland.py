@@ -112,7 +112,7 @@ def main():
         if results.check("a rejected text opens the error box", box is not None):
             results.expect("the box's caption", TITLE, box["caption"])
             results.expect("the box's text", ["'<b>2</b>' is not a valid integer value."],
-                           box["labels"])
+                           box["texts"])
         boxes = [t for t in toplevels(log) if t["title"] == TITLE]
         results.check("the box is a second top-level titled %r" % TITLE, len(boxes) == 1)
         results.check("OK closes the box",

@@ -1,12 +1,12 @@
 // Prints how long the error box takes to open for a long text pasted into Edit1, from the press
-// of the button to the box being on screen. Beside it the time Qt's input box takes to take the
-// pasted text and to give up the focus when the button is pressed with the mouse. As a baseline
-// the same measurement for a box that lays out its whole text in the label.
+// of the button to the box being on screen with the whole text laid out in its view. Beside it
+// the time Qt's input box takes to take the pasted text and to give up the focus when the button
+// is pressed with the mouse. As a baseline the same measurement for a box that lays out its whole
+// text in the label.
 
 #include "ui/qt/Unit1.h"
 #include "ui/qt/application.h"
 
-#include <QAbstractButton>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -30,31 +30,17 @@ QString Pasted(qsizetype size)
     return text;
 }
 
-struct BoxTimes {
-    double opened = -1;
-    double details = -1;
-};
-
-// Runs action and returns the milliseconds until a message box is visible, and then until its
-// details are shown when it has any; closes it.
-BoxTimes MillisecondsToBox(const std::function<void()>& action)
+// Runs action and returns the milliseconds until a message box is visible; closes it.
+double MillisecondsToBox(const std::function<void()>& action)
 {
     QElapsedTimer clock;
-    BoxTimes times;
+    double opened = -1;
     QTimer watch;
     watch.setInterval(1);
     QObject::connect(&watch, &QTimer::timeout, &watch, [&] {
         for (QWidget* widget : QApplication::topLevelWidgets()) {
             if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible()) {
-                times.opened = double(clock.nsecsElapsed()) / 1e6;
-                for (QAbstractButton* button : box->buttons()) {
-                    if (box->buttonRole(button) == QMessageBox::ActionRole) {
-                        clock.restart();
-                        button->click();
-                        QCoreApplication::processEvents();
-                        times.details = double(clock.nsecsElapsed()) / 1e6;
-                    }
-                }
+                opened = double(clock.nsecsElapsed()) / 1e6;
                 box->done(QMessageBox::Ok);
             }
         }
@@ -62,7 +48,7 @@ BoxTimes MillisecondsToBox(const std::function<void()>& action)
     watch.start();
     clock.start();
     action();
-    return times;
+    return opened;
 }
 
 double Median(std::vector<double> values)
@@ -81,14 +67,13 @@ int main(int argc, char* argv[])
     auto* edit1 = form.findChild<QLineEdit*>("Edit1");
     auto* button1 = form.findChild<QPushButton*>("Button1");
     std::printf("platform %s\n", qPrintable(QGuiApplication::platformName()));
-    std::printf("%-28s %6s %10s %14s %10s %12s\n", "text", "runs", "paste ms", "focus out ms",
-                "to box ms", "details ms");
-    for (qsizetype size : { qsizetype(1) << 20, qsizetype(10) << 20 }) {
+    std::printf("%-28s %6s %10s %14s %10s\n", "text", "runs", "paste ms", "focus out ms",
+                "to box ms");
+    for (qsizetype size : { qsizetype(100) << 10, qsizetype(1) << 20, qsizetype(10) << 20 }) {
         const int runs = size > (1 << 20) ? 3 : 5;
         std::vector<double> paste;
         std::vector<double> focusOut;
         std::vector<double> box;
-        std::vector<double> details;
         for (int run = 0; run < runs; ++run) {
             edit1->clear();
             edit1->setFocus(Qt::TabFocusReason);
@@ -102,13 +87,11 @@ int main(int argc, char* argv[])
             button1->setFocus(Qt::MouseFocusReason);
             QCoreApplication::processEvents();
             focusOut.push_back(double(clock.nsecsElapsed()) / 1e6);
-            const BoxTimes times = MillisecondsToBox([&] { button1->click(); });
-            box.push_back(times.opened);
-            details.push_back(times.details);
+            box.push_back(MillisecondsToBox([&] { button1->click(); }));
         }
-        std::printf("%-28s %6d %10.1f %14.1f %10.1f %12.1f\n",
-                    qPrintable(QStringLiteral("%1 MB in Edit1").arg(size >> 20)), runs,
-                    Median(paste), Median(focusOut), Median(box), Median(details));
+        std::printf("%-28s %6d %10.1f %14.1f %10.1f\n",
+                    qPrintable(QStringLiteral("%1 KB in Edit1").arg(size >> 10)), runs,
+                    Median(paste), Median(focusOut), Median(box));
     }
     for (qsizetype size : { qsizetype(10) << 10, qsizetype(100) << 10, qsizetype(1) << 20 }) {
         std::vector<double> box;
@@ -118,11 +101,11 @@ int main(int argc, char* argv[])
                 QMessageBox whole(QMessageBox::Critical, "formula", Pasted(size), QMessageBox::Ok);
                 whole.setTextFormat(Qt::PlainText);
                 whole.exec();
-            }).opened);
+            }));
         }
-        std::printf("%-28s %6d %10s %14s %10.1f %12s\n",
+        std::printf("%-28s %6d %10s %14s %10.1f\n",
                     qPrintable(QStringLiteral("baseline: %1 KB whole label").arg(size >> 10)), runs,
-                    "-", "-", Median(box), "-");
+                    "-", "-", Median(box));
     }
     return 0;
 }

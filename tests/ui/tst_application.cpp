@@ -5,12 +5,17 @@
 #include "ui/qt/Unit1.h"
 #include "ui/qt/application.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryFile>
 #include <QTest>
+#include <QTimer>
 
 #include <clocale>
 #include <locale.h>
@@ -51,6 +56,84 @@ using Failure = std::function<void()>;
 
 const QString kAddress = QStringLiteral("[0-9A-F]{%1}").arg(sizeof(void*) * 2);
 
+// Runs action and, for the first message box that opens meanwhile, calls inspect with it while
+// it is on screen; then closes it with its OK button. Returns how many boxes opened.
+int InspectBoxDuring(
+    const std::function<void()>& action, const std::function<void(QMessageBox*)>& inspect)
+{
+    int count = 0;
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, &watch, [&] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(widget);
+            if (!box || !box->isVisible())
+                continue;
+            if (++count == 1)
+                inspect(box);
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
+    watch.start();
+    action();
+    return count;
+}
+
+// What the box showed of its text: the view's text, whether each line fits the view's width,
+// the number of lines, whether it scrolls, and whether the text can be selected.
+struct ShownText {
+    bool found = false;
+    QString text;
+    bool linesFit = true;
+    int lines = 0;
+    bool scrolls = false;
+    bool selectable = false;
+    Qt::LayoutDirection direction = Qt::LayoutDirectionAuto;
+    qreal startX = -1;
+    qreal endX = -1;
+    QString label;
+    bool labelVisible = false;
+    int buttons = 0;
+    QString detailedText;
+};
+
+ShownText ShownIn(QMessageBox* box)
+{
+    ShownText shown;
+    shown.label = box->text();
+    shown.buttons = int(box->buttons().size());
+    shown.detailedText = box->detailedText();
+    if (auto* label = box->findChild<QLabel*>("qt_msgbox_label"))
+        shown.labelVisible = label->isVisible();
+    auto* view = box->findChild<QPlainTextEdit*>();
+    if (!view || !view->isVisible())
+        return shown;
+    shown.found = true;
+    shown.text = view->toPlainText();
+    const int width = view->viewport()->width();
+    for (QTextBlock block = view->document()->firstBlock(); block.isValid();
+         block = block.next()) {
+        QTextLayout* layout = block.layout();
+        for (int i = 0; i < layout->lineCount(); ++i) {
+            ++shown.lines;
+            if (layout->lineAt(i).naturalTextWidth() > width)
+                shown.linesFit = false;
+        }
+    }
+    shown.scrolls = view->verticalScrollBar()->maximum() > 0;
+    const Qt::TextInteractionFlags selectable
+        = Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard;
+    shown.selectable = (view->textInteractionFlags() & selectable) == selectable;
+    const QTextBlock first = view->document()->firstBlock();
+    shown.direction = first.textDirection();
+    if (first.layout()->lineCount() > 0) {
+        const QTextLine line = first.layout()->lineAt(0);
+        shown.startX = line.cursorToX(0);
+        shown.endX = line.cursorToX(line.textLength());
+    }
+    return shown;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Failure)
@@ -73,6 +156,12 @@ private slots:
     void notifyNetShowsEscapedError();
     void lastResortReportAlsoOnStandardError();
     void longMessageStaysWhole();
+    void errorBoxShowsWholeText_data();
+    void errorBoxShowsWholeText();
+    void errorBoxReadsLeftToRight_data();
+    void errorBoxReadsLeftToRight();
+    void executableNameDecodedAsLocale_data();
+    void executableNameDecodedAsLocale();
     void separatorFollowsSettingsNotice_data();
     void separatorFollowsSettingsNotice();
     void cleanup();
@@ -301,14 +390,111 @@ void TstApplication::longMessageStaysWhole()
     edit1->setText(pasted);
     QCOMPARE(edit1->text().size(), pasted.size());
 
-    const SeenBoxes seen = CloseBoxesDuring([&] { button1->click(); });
-    QCOMPARE(seen.count, 1);
+    ShownText shown;
+    const int count = InspectBoxDuring([&] { button1->click(); },
+        [&](QMessageBox* box) { shown = ShownIn(box); });
+    QCOMPARE(count, 1);
     const QString whole = "'" + pasted + "' is not a valid integer value.";
-    QCOMPARE(seen.detailedText, whole);
-    QVERIFY2(seen.text.size() < 1000, "the label must not lay out a megabyte");
-    QVERIFY(seen.text.startsWith(whole.left(600)));
-    QVERIFY(seen.text.endsWith(whole.right(100)));
-    QCOMPARE(seen.textFormat, Qt::PlainText);
+    QCOMPARE(shown.label, whole);
+    QVERIFY2(!shown.labelVisible, "the label must not lay out a megabyte");
+    QVERIFY(shown.found);
+    QCOMPARE(shown.text, whole);
+    QVERIFY(shown.scrolls);
+    QCOMPARE(shown.buttons, 1);
+    QCOMPARE(shown.detailedText, QString());
+}
+
+void TstApplication::errorBoxShowsWholeText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("scrolls");
+    QTest::newRow("short message") << "'abc' is not a valid integer value." << false;
+    QTest::newRow("200 digits, one word wider than the box")
+        << "'" + QString(199, u'1') + "x' is not a valid integer value." << false;
+    QTest::newRow("1,001 characters")
+        << "'" + QString(500, u'7') + " " + QString(463, u'x') + "' is not a valid integer value."
+        << true;
+    QTest::newRow("empty message") << "" << false;
+    QTest::newRow("line breaks and a tab") << "first\nsecond\tthird\n" << false;
+    QTest::newRow("100 kB of words") << QString("1234567 x ").repeated(10240) << true;
+}
+
+void TstApplication::errorBoxShowsWholeText()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, scrolls);
+    ShownText shown;
+    const int count = InspectBoxDuring([&] { ShowErrorBox(text, "caption"); },
+        [&](QMessageBox* box) { shown = ShownIn(box); });
+    QCOMPARE(count, 1);
+    QVERIFY(shown.found);
+    QCOMPARE(shown.label, text);
+    QCOMPARE(shown.text, text);
+    QCOMPARE(shown.buttons, 1);
+    QCOMPARE(shown.detailedText, QString());
+    QVERIFY2(shown.linesFit, "a line is wider than the box and would be cut");
+    QCOMPARE(shown.scrolls, scrolls);
+    QVERIFY(shown.selectable);
+    if (text.size() > 100 && text.size() < 1000)
+        QVERIFY2(shown.lines > 1, "a text wider than the box wraps");
+}
+
+void TstApplication::errorBoxReadsLeftToRight_data()
+{
+    QTest::addColumn<QString>("quoted");
+    QTest::newRow("Hebrew with digits") << QStringLiteral("שלום עולם 12");
+    QTest::newRow("Arabic") << QStringLiteral("مرحبا");
+    QTest::newRow("a right-to-left override") << QStringLiteral("\u202Eabc");
+    QTest::newRow("Latin, for comparison") << QStringLiteral("abc");
+}
+
+void TstApplication::errorBoxReadsLeftToRight()
+{
+    QFETCH(QString, quoted);
+    const QString message = WithFullStop("'" + quoted + "' is not a valid integer value");
+    ShownText shown;
+    const int count = InspectBoxDuring([&] { ShowErrorBox(message, "caption"); },
+        [&](QMessageBox* box) { shown = ShownIn(box); });
+    QCOMPARE(count, 1);
+    QVERIFY(shown.found);
+    // Read back exactly: no direction marks were added to the text.
+    QCOMPARE(shown.label, message);
+    QCOMPARE(shown.text, message);
+    QCOMPARE(shown.direction, Qt::LeftToRight);
+    // The opening apostrophe stands at the left edge, the full stop at the right end.
+    QCOMPARE(shown.startX, 0.0);
+    QVERIFY2(shown.endX > shown.startX,
+             qPrintable(QStringLiteral("start %1, end %2").arg(shown.startX).arg(shown.endX)));
+}
+
+void TstApplication::executableNameDecodedAsLocale_data()
+{
+    QTest::addColumn<QByteArray>("locale");
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("a byte that is not UTF-8")
+        << QByteArray("de_DE.UTF-8") << QByteArray("/opt/\xc4RGER.EXE") << "\uFFFDrger";
+    QTest::newRow("UTF-8 umlaut") << QByteArray("de_DE.UTF-8")
+                                  << QByteArray("/opt/\xc3\x84RGER.EXE") << "Ärger";
+    QTest::newRow("a sequence cut short before the full stop")
+        << QByteArray("C.UTF-8") << QByteArray("/opt/AB\xe2\x82.EXE") << "Ab\uFFFD\uFFFD";
+    QTest::newRow("a directory that is not UTF-8")
+        << QByteArray("C.UTF-8") << QByteArray("/opt/\xff\xfe/CALC.EXE") << "Calc";
+    QTest::newRow("Latin-1 locale") << QByteArray("de_DE.ISO-8859-1")
+                                    << QByteArray("/opt/\xc4RGER.EXE") << "Ärger";
+}
+
+void TstApplication::executableNameDecodedAsLocale()
+{
+    QFETCH(QByteArray, locale);
+    QFETCH(QByteArray, path);
+    QFETCH(QString, title);
+    if (locale_t available = newlocale(LC_CTYPE_MASK, locale.constData(), locale_t(nullptr)))
+        freelocale(available);
+    else
+        QSKIP(qPrintable("locale " + locale + " is not generated"));
+    qputenv("LC_ALL", locale);
+    QCOMPARE(ApplicationTitle(DecodedAsLocale(path)), title);
 }
 
 void TstApplication::separatorFollowsSettingsNotice_data()

@@ -1,6 +1,10 @@
 #pragma once
 
 #include "calc/errors.h"
+#include "ui/qt/error_box.h"
+#include "ui/qt/frame_text.h"
+#include "ui/qt/last_resort.h"
+#include "ui/qt/startup_guard.h"
 
 #include <QApplication>
 #include <QString>
@@ -22,32 +26,8 @@ public:
     }
 };
 
-// Returns the application title for an executable path: the file name after the last '/', cut
-// at its first full stop, every character after the first lower-cased by the user's locale, at
-// most 255 characters.
-QString ApplicationTitle(const QString& executablePath);
-
-// Returns the text the error display shows for an error message: the message with a full stop
-// appended when it is not empty and its last character's code is above 46 (the full stop's).
-QString WithFullStop(const QString& message);
-
-// Returns the last-resort report: "Exception <class> in module <module> at <address>.",
-// a line break, the message, a full stop unless the message is empty or already ends in one,
-// and a final line break.
-QString LastResortText(const QString& className, const QString& moduleName, const void* address,
-    const QString& message);
-
-// Sets the x87 control word to a 64-bit significand and rounding to nearest, leaving the
-// exception masks as they are (an unmasked floating exception would be a fatal signal here).
-// Does nothing on processors without an x87 unit.
-void SetFloatingPointControl();
-
-// Returns whether the environment names a display to open. When it names none, prints one line
-// saying so on standard error and returns false.
-bool DisplayNamed();
-
-// The application object: the title, the one error display, the last-resort report, the settings
-// notice, the forms it owns, and the event loop. Exactly one exists, reachable as Application.
+// The application object: the title, the one error display, the settings notice, the forms it
+// owns, and the event loop. Exactly one exists, reachable as Application.
 class TApplication : public QApplication {
     Q_OBJECT
 
@@ -57,6 +37,7 @@ public:
     TApplication(int& argc, char** argv);
     ~TApplication() override;
 
+    // The application title, derived from the executable's path; it may be empty.
     QString Title() const;
 
     // No start-up hook is registered, so this changes nothing.
@@ -91,23 +72,13 @@ protected:
 
 private:
     void LoadQtTranslation();
-    void WatchSessionEnd();
 
+    QString m_title;
     std::vector<std::unique_ptr<QWidget>> m_forms;
     std::unique_ptr<QTranslator> m_qtTranslator;
 };
 
 extern TApplication* Application;
-
-// Shows the last-resort report for an error object, as a message box when a display is open, and
-// always on standard error. The address and module it names are those of the code that caught
-// the error and called this function.
-[[gnu::noinline]] void ShowLastResortReport(std::exception_ptr error);
-
-// Shows text in a message box: application-modal, no owner, plain text, the stop icon and one
-// OK button. A text too long to lay out promptly is shown shortened, with the whole text in the
-// box's details. The window that was active, and its focus, are active again afterwards.
-void ShowErrorBox(const QString& text, const QString& caption);
 
 // Returns a handler for a signal connection that calls (object->*handler)() and hands any error
 // to the error display before it could reach Qt's own code.

@@ -1,0 +1,214 @@
+#include "ui/qt/error_box.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QTimer>
+#include <QWindow>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <xcb/xcb.h>
+
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+// The view's text area: at most this wide, and at most this many lines high before it scrolls.
+constexpr int kMaxTextWidth = 400;
+constexpr int kMaxLines = 15;
+// Longer texts are not measured: they fill the widest and highest view and scroll.
+constexpr qsizetype kMeasuredLength = 4000;
+// Qt's word-boundary line breaking takes minutes for a megabyte without a break opportunity;
+// above this length lines break anywhere, which takes well under a second.
+constexpr qsizetype kWordWrapLength = 20000;
+
+QTextOption TextOption(qsizetype length)
+{
+    // The message is a left-to-right sentence that quotes the user's text: its base direction
+    // stays left to right whatever script the quote is in.
+    QTextOption option(Qt::AlignLeft | Qt::AlignTop);
+    option.setTextDirection(Qt::LeftToRight);
+    option.setWrapMode(length <= kWordWrapLength ? QTextOption::WrapAtWordBoundaryOrAnywhere
+                                                 : QTextOption::WrapAnywhere);
+    return option;
+}
+
+// Returns the width and the number of lines the text takes when laid out with option at most
+// maxWidth wide; for a text too long to measure, maxWidth and more lines than the view shows.
+QSize Measured(const QString& text, const QFont& font, const QTextOption& option, int maxWidth)
+{
+    if (text.size() > kMeasuredLength)
+        return { maxWidth, kMaxLines + 1 };
+    int width = 0;
+    int lines = 0;
+    for (const QString& paragraph : text.split(u'\n')) {
+        QTextLayout layout(paragraph, font);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(maxWidth);
+            width = qMax(width, int(std::ceil(line.naturalTextWidth())));
+            ++lines;
+        }
+        layout.endLayout();
+    }
+    return { width, qMax(lines, 1) };
+}
+
+QPlainTextEdit* TextView(QMessageBox& box, const QString& text)
+{
+    auto* view = new QPlainTextEdit(&box);
+    view->setObjectName(QStringLiteral("ErrorText"));
+    view->setReadOnly(true);
+    view->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    view->setFrameShape(QFrame::NoFrame);
+    view->setBackgroundVisible(false);
+    view->viewport()->setAutoFillBackground(false);
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    view->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    view->setLayoutDirection(Qt::LeftToRight);
+    view->document()->setDocumentMargin(0);
+    if (text.size() > kWordWrapLength) {
+        // Shaping is most of the time a long text takes to lay out; scripts that need it are
+        // still shaped.
+        QFont font = view->font();
+        font.setStyleStrategy(QFont::PreferNoShaping);
+        view->setFont(font);
+    }
+    const QTextOption option = TextOption(text.size());
+    view->document()->setDefaultTextOption(option);
+
+    // The view is as wide as the text needs, up to kMaxTextWidth, and as high as its lines, up to
+    // kMaxLines; beyond that it scrolls. A few pixels of slack leave room for the caret.
+    constexpr int kSlack = 4;
+    const QFontMetrics metrics(view->font());
+    const QSize measured = Measured(text, view->font(), option, kMaxTextWidth);
+    const bool whole = measured.height() <= kMaxLines;
+    if (whole) {
+        view->setFixedSize(
+            measured.width() + kSlack, measured.height() * metrics.lineSpacing() + kSlack);
+    } else {
+        view->setFixedSize(
+            kMaxTextWidth + kSlack + view->style()->pixelMetric(QStyle::PM_ScrollBarExtent),
+            kMaxLines * metrics.lineSpacing() + kSlack);
+    }
+    view->setPlainText(text);
+    if (whole) {
+        // Tabs are measured a little differently by the view's own layout; once it has laid the
+        // text out at its width, a text that should fit but scrolls gets the size it needs.
+        QTimer::singleShot(0, view, [view] {
+            if (view->verticalScrollBar()->maximum() == 0)
+                return;
+            qreal width = 0;
+            qreal height = 0;
+            for (QTextBlock block = view->document()->firstBlock(); block.isValid();
+                 block = block.next()) {
+                height += view->document()->documentLayout()->blockBoundingRect(block).height();
+                const QTextLayout* layout = block.layout();
+                for (int i = 0; i < layout->lineCount(); ++i)
+                    width = qMax(width, layout->lineAt(i).naturalTextWidth());
+            }
+            view->setFixedSize(qMin(int(std::ceil(width)) + kSlack, kMaxTextWidth + kSlack),
+                int(std::ceil(height)) + kSlack);
+        });
+    }
+    return view;
+}
+
+// Puts view where the box's own label stands, which stays hidden: the label keeps the text, so
+// the box reads back as any message box does, but would lay a long text out for seconds and
+// cut a word wider than the box.
+void ShowInView(QMessageBox& box, const QString& text)
+{
+    auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!label || !grid)
+        return;
+    const int index = grid->indexOf(label);
+    if (index < 0)
+        return;
+    int row = 0;
+    int column = 0;
+    int rows = 0;
+    int columns = 0;
+    grid->getItemPosition(index, &row, &column, &rows, &columns);
+    label->hide();
+    grid->addWidget(TextView(box, text), row, column, rows, columns, Qt::AlignTop);
+}
+
+xcb_atom_t Atom(xcb_connection_t* connection, const char* name)
+{
+    const xcb_intern_atom_cookie_t cookie
+        = xcb_intern_atom(connection, 0, std::uint16_t(qstrlen(name)), name);
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return atom;
+}
+
+// On X11: the box gets no entry of its own in taskbars, window lists and pagers, is transient
+// for owner, and shows an empty caption as empty (Qt would put the application name there).
+// Qt merges the window states it sets when the box is mapped with those already set.
+void MarkBoxOnX11(QMessageBox& box, QWidget* owner)
+{
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection())
+        return;
+    xcb_connection_t* connection = x11->connection();
+    const auto window = xcb_window_t(box.winId());
+    if (owner && owner->windowHandle())
+        box.windowHandle()->setTransientParent(owner->windowHandle());
+
+    const xcb_atom_t states[] = { Atom(connection, "_NET_WM_STATE_SKIP_TASKBAR"),
+        Atom(connection, "_NET_WM_STATE_SKIP_PAGER") };
+    xcb_change_property(connection, XCB_PROP_MODE_APPEND, window,
+        Atom(connection, "_NET_WM_STATE"), XCB_ATOM_ATOM, 32, 2, states);
+    if (box.windowTitle().isEmpty()) {
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window,
+            Atom(connection, "_NET_WM_NAME"), Atom(connection, "UTF8_STRING"), 8, 0, "");
+        xcb_change_property(
+            connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 0, "");
+    }
+    xcb_flush(connection);
+}
+
+} // namespace
+
+void ShowErrorBox(const QString& text, const QString& caption)
+{
+    const QPointer<QWidget> active = QApplication::activeWindow();
+    const QPointer<QWidget> focus = QApplication::focusWidget();
+    QMessageBox box(QMessageBox::Critical, caption, QString(), QMessageBox::Ok);
+    // User text is never read as rich text.
+    box.setTextFormat(Qt::PlainText);
+    box.setText(text);
+    box.setWindowModality(Qt::ApplicationModal);
+    ShowInView(box, text);
+    box.button(QMessageBox::Ok)->setFocus();
+    // The box stands over the active window, or else over the first shown main window.
+    QWidget* owner = active;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (owner)
+            break;
+        if (widget != &box && widget->isVisible() && widget->windowType() == Qt::Window)
+            owner = widget;
+    }
+    MarkBoxOnX11(box, owner);
+    box.exec();
+    // Without a window manager (and offscreen) nothing hands the activation back.
+    if (active) {
+        active->activateWindow();
+        if (focus && focus->window() == active)
+            focus->setFocus(Qt::ActiveWindowFocusReason);
+    }
+}

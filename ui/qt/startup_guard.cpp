@@ -1,0 +1,177 @@
+#include "ui/qt/startup_guard.h"
+
+#include "ui/qt/frame_text.h"
+
+#include <QCoreApplication>
+#include <QLoggingCategory>
+#include <QSocketNotifier>
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+#include <vector>
+
+#if defined(__i386__) || defined(__x86_64__)
+#include <fpu_control.h>
+#endif
+
+namespace {
+
+struct HeldMessage {
+    QtMsgType type;
+    QByteArray category;
+    QString text;
+};
+std::vector<HeldMessage> g_heldMessages;
+bool g_holding = false;
+QtMessageHandler g_previousHandler = nullptr;
+
+void PassOn(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (g_previousHandler)
+        g_previousHandler(type, context, text);
+}
+
+[[noreturn]] void EndForCause(const QString& what, const QString& cause)
+{
+    PrintLine(QStringLiteral("%1: %2: %3\n").arg(ApplicationTitle(ExecutablePath()), what, cause));
+    _exit(1);
+}
+
+void WatchMessage(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    // A thread that cannot start (a memory limit, too many threads) leaves whoever started it
+    // waiting for it for ever: the session bus, for one, is opened on a thread of its own.
+    if (text.startsWith(QLatin1String("QThread::start: Thread creation error")))
+        EndForCause(QStringLiteral("cannot start"), text.section(u'\n', 0, 0));
+    // Text that a font found by fallback cannot shape (Indic scripts, Syriac or Khmer in a face
+    // without their tables, as pasted junk brings) makes Qt warn once per font and run of text;
+    // the text is drawn all the same.
+    if (type == QtWarningMsg
+        && text.trimmed().startsWith(QLatin1String("OpenType support missing")))
+        return;
+    if (!g_holding) {
+        PassOn(type, context, text);
+        return;
+    }
+    if (type != QtFatalMsg) {
+        g_heldMessages.push_back({ type, QByteArray(context.category), text });
+        return;
+    }
+    // The platform plugin's own warning names the cause ("could not connect to display :5").
+    QString reason = text.section(u'\n', 0, 0);
+    for (const HeldMessage& held : g_heldMessages) {
+        if (held.type != QtDebugMsg && held.category.startsWith("qt.qpa")) {
+            reason = held.text;
+            break;
+        }
+    }
+    EndForCause(QStringLiteral("cannot open a display"), reason);
+}
+
+int g_sessionEndPipe[2] = { -1, -1 };
+std::atomic<bool> g_loopRunning { false };
+// The loop has this long to end the program after the session's end was announced.
+constexpr unsigned kSessionEndSeconds = 3;
+
+void EndNow(int) { _exit(0); }
+
+void NoteSessionEnd(int)
+{
+    if (!g_loopRunning.load())
+        _exit(0);
+    [[maybe_unused]] const ssize_t written = ::write(g_sessionEndPipe[1], "q", 1);
+    alarm(kSessionEndSeconds);
+}
+
+} // namespace
+
+void SetFloatingPointControl()
+{
+#if defined(__i386__) || defined(__x86_64__)
+    fpu_control_t word;
+    _FPU_GETCW(word);
+    // Bits 8-9 are the precision (11: 64-bit significand), bits 10-11 the rounding (00: to
+    // nearest); the exception masks in bits 0-5 stay as they are.
+    word = fpu_control_t(
+        (word & ~fpu_control_t(_FPU_EXTENDED | _FPU_RC_ZERO)) | _FPU_EXTENDED | _FPU_RC_NEAREST);
+    _FPU_SETCW(word);
+#endif
+}
+
+bool DisplayNamed()
+{
+    if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY")
+        || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        return true;
+    PrintLine(
+        QStringLiteral("%1: cannot open a display: neither DISPLAY nor WAYLAND_DISPLAY is set\n")
+            .arg(ApplicationTitle(ExecutablePath())));
+    return false;
+}
+
+void PrintLine(const QString& line)
+{
+    const QByteArray bytes = line.toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stderr);
+    std::fflush(stderr);
+}
+
+void WatchQtMessages()
+{
+    // Qt's font database reports what it cannot find or shape; none of it is the user's concern.
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.qpa.fonts=false\n"
+                                                    "qt.qpa.fonts.*=false\n"
+                                                    "qt.text.font.*=false\n"));
+    g_holding = true;
+    const QtMessageHandler previous = qInstallMessageHandler(WatchMessage);
+    if (previous != WatchMessage)
+        g_previousHandler = previous;
+}
+
+void ReleaseStartupMessages()
+{
+    g_holding = false;
+    for (const HeldMessage& held : g_heldMessages) {
+        const QByteArray text = held.text.toLocal8Bit();
+        switch (held.type) {
+        case QtDebugMsg:
+            QMessageLogger().debug("%s", text.constData());
+            break;
+        case QtInfoMsg:
+            QMessageLogger().info("%s", text.constData());
+            break;
+        default:
+            QMessageLogger().warning("%s", text.constData());
+            break;
+        }
+    }
+    g_heldMessages.clear();
+}
+
+void WatchSessionEnd(QObject* owner)
+{
+    // Every event loop ends at once, an open message box's too, without asking the windows to
+    // close, and the program exits with code 0.
+    if (g_sessionEndPipe[0] < 0 && ::pipe2(g_sessionEndPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    auto* notifier = new QSocketNotifier(g_sessionEndPipe[0], QSocketNotifier::Read, owner);
+    QObject::connect(notifier, &QSocketNotifier::activated, owner, [] {
+        char byte;
+        while (::read(g_sessionEndPipe[0], &byte, 1) > 0) { }
+        QCoreApplication::exit(0);
+    });
+    std::signal(SIGALRM, EndNow);
+    std::signal(SIGTERM, NoteSessionEnd);
+    std::signal(SIGHUP, NoteSessionEnd);
+}
+
+void NoteLoopRunning(bool running) { g_loopRunning.store(running); }
+
+void StopWatchingSessionEnd()
+{
+    std::signal(SIGTERM, SIG_DFL);
+    std::signal(SIGHUP, SIG_DFL);
+}
