@@ -1,5 +1,7 @@
 #include "ui/win32/application.h"
 
+#include "ui/win32/Unit1.h"
+
 #include "calc/formula.h"
 #include "ui/win32/error_box.h"
 #include "ui/win32/text_view.h"
@@ -223,6 +225,53 @@ TEST(TextView, AnswersWithTheWholeTextHoweverLong)
     SetWindowTextW(view, text.c_str());
     EXPECT_TRUE(win32::WindowText(view) == text);
     DestroyWindow(view);
+}
+
+} // namespace
+
+namespace {
+
+bool DrawnAsDefault(HWND button)
+{
+    return (GetWindowLongPtrW(button, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
+}
+
+TEST_F(Frame, TheMainWindowFromItsDefinition)
+{
+    if (!Form1)
+        Application->CreateForm(Form1);
+    ASSERT_NE(Form1, nullptr);
+    EXPECT_EQ(Application->MainWindow(), Form1->Handle());
+    EXPECT_EQ(GetWindow(Form1->Handle(), GW_OWNER), Application->Handle());
+    EXPECT_EQ(win32::WindowText(Form1->Handle()), L"\x0424\x0443\x043d\x043a\x0446\x0438\x044f");
+    EXPECT_EQ(win32::WindowText(Form1->Memo1), L"");
+    EXPECT_EQ(win32::WindowText(Form1->Button1),
+        L"\x0412\x044b\x0447\x0438\x0441\x043b\x0438\x0442\x044c");
+    // Each label stands just before the box it names.
+    EXPECT_EQ(GetWindow(Form1->Label1, GW_HWNDNEXT), Form1->Edit1);
+    EXPECT_EQ(GetWindow(Form1->Label2, GW_HWNDNEXT), Form1->Edit2);
+    struct Id {
+        HWND control;
+        int id;
+    };
+    for (const Id& c : { Id { Form1->Edit1, 101 }, Id { Form1->Edit2, 102 }, Id { Form1->Button1, 103 },
+             Id { Form1->Memo1, 104 }, Id { Form1->Label1, 105 }, Id { Form1->Label2, 106 },
+             Id { Form1->Image1, 107 }, Id { Form1->Image2, 108 } })
+        EXPECT_EQ(GetDlgCtrlID(c.control), c.id);
+}
+
+TEST_F(Frame, TheButtonLooksLikeTheDefaultOnlyWhileItHasTheFocus)
+{
+    if (!Form1)
+        Application->CreateForm(Form1);
+    ShowWindow(Form1->Handle(), SW_SHOWNORMAL);
+    SetForegroundWindow(Form1->Handle());
+    SetFocus(Form1->Button1);
+    EXPECT_EQ(GetFocus(), Form1->Button1);
+    EXPECT_TRUE(DrawnAsDefault(Form1->Button1));
+    SetFocus(Form1->Memo1);
+    EXPECT_FALSE(DrawnAsDefault(Form1->Button1));
+    ShowWindow(Form1->Handle(), SW_HIDE);
 }
 
 } // namespace

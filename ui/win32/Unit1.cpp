@@ -239,6 +239,12 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         if (wParam)
             Application->EndSession();
         return 0;
+    case DM_GETDEFID:
+        // The button is the default one only while it has the focus; the keyboard handling of
+        // the loop asks for the default button when Enter is pressed.
+        return GetFocus() == Button1 ? MAKELRESULT(IDC_BUTTON1, DC_HASDEFID) : 0;
+    case DM_SETDEFID:
+        return TRUE;
     case WM_DPICHANGED:
         // The layout is adapted once, when the window is created.
         return 0;
