@@ -39,16 +39,21 @@ for binary in "${program[@]}"; do
         exit 0
     fi
 done
-for tool in wine wineserver wineboot Xvfb c++; do
+for tool in wine flock Xvfb c++; do
     command -v "$tool" >/dev/null || { echo "startup.sh: $tool is not installed"; exit 0; }
 done
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/formula-win32-startup.XXXXXX")
+# A prefix of its own, made, started and stopped by tools/wine-run.sh as the tests' prefixes are.
 export WINEPREFIX=$build/bench/win32/prefix WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-unset WINESERVER WINELOADER
+unset WINESERVER
+wine_run=$here/../../tools/wine-run.sh
+# Debian's /usr/bin/wine looks for the 32-bit loader first; only the 64-bit one is needed.
+wine=$(command -v wine)
+[[ -x /usr/lib/wine/wine64 ]] && wine=/usr/lib/wine/wine64 && export WINELOADER=$wine
 finish() {
-    wineserver -k 2>/dev/null
+    "$wine_run" "$WINEPREFIX" --stop 2>/dev/null
     stop_xvfb
     rm -rf "$work"
 }
@@ -64,15 +69,14 @@ if ! start_xvfb "$work"; then
     echo "startup.sh: Xvfb did not start"
     exit 0
 fi
-if [[ ! -f $WINEPREFIX/system.reg ]]; then
-    wineboot -i </dev/null >"$work/wineboot.log" 2>&1
+"$wine_run" "$WINEPREFIX" --stop 2>/dev/null
+if ! "$wine_run" "$WINEPREFIX" --start; then
+    echo "startup.sh: tools/wine-run.sh could not start wine"
+    exit 0
 fi
-wineserver -k 2>/dev/null
-wineserver -p </dev/null >/dev/null 2>&1
-wine cmd /c exit </dev/null >/dev/null 2>&1
-wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'MS Sans Serif' /t REG_SZ \
+"$wine" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'MS Sans Serif' /t REG_SZ \
     /d 'DejaVu Sans' /f </dev/null >/dev/null 2>&1
-wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 96 /f \
+"$wine" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 96 /f \
     </dev/null >/dev/null 2>&1
 # The wineserver of this prefix: the one whose socket directory this prefix's device and inode name.
 prefix_server() {
@@ -112,7 +116,7 @@ declare -A results
 measure() { # name run
     local name=$1 line pid map start_cpu i
     rm -f "$work/timer.out"
-    env LANG=C.UTF-8 LC_ALL=C.UTF-8 "$timer" "$(command -v wine)" "${program[$name]}" \
+    env LANG=C.UTF-8 LC_ALL=C.UTF-8 "$timer" "$wine" "${program[$name]}" \
         >"$work/timer.out" 2>/dev/null </dev/null &
     local timer_pid=$!
     for ((i = 0; i < 600; i++)); do
@@ -137,8 +141,8 @@ measure() { # name run
     s1=$(thread_sums "$pid")
     w1=$(cpu_ticks "${server_pid:-0}")
     local quiet=-
-    if [[ -f $driver ]] && wine "$driver" keys tab tab </dev/null >/dev/null 2>&1 &&
-        [[ $(wine "$driver" focus </dev/null 2>/dev/null | cut -f2) == 103 ]]; then
+    if [[ -f $driver ]] && "$wine" "$driver" keys tab tab </dev/null >/dev/null 2>&1 &&
+        [[ $(env LANG=C.UTF-8 LC_ALL=C.UTF-8 "$wine" "$driver" focus </dev/null 2>/dev/null | cut -f2) == 103 ]]; then
         local q0 q1 qv0 qi0 qv1 qi1
         sleep 1
         q0=$(thread_sums "$pid")
