@@ -160,10 +160,13 @@ must() { # what command...
     fail "$what: $answer"
     return 1
 }
-field() { # n: the n-th field (1-based) of the last answer
-    local IFS=$'\t' fields
-    read -r -a fields <<<"$answer"
-    printf '%s' "${fields[$(($1 - 1))]-}"
+field() { # n: the n-th field (1-based) of the last answer; empty fields count
+    local rest=$answer i
+    for ((i = 1; i < $1; i++)); do
+        [[ $rest == *$'\t'* ]] || { rest=; break; }
+        rest=${rest#*$'\t'}
+    done
+    printf '%s' "${rest%%$'\t'*}"
 }
 
 # --- the program -----------------------------------------------------------------------------
