@@ -34,15 +34,18 @@ install_packages() {
     as_root apt-get update -q
     as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
   fi
-  # The tests check the decimal separator of real German and Russian locales.
-  local need_gen=0
-  for l in de_DE.UTF-8 ru_RU.UTF-8; do
-    locale -a 2>/dev/null | grep -qix "${l/UTF-8/utf8}" || need_gen=1
+  # The tests check the decimal separator of real German and Russian locales, and how a file
+  # name is decoded in an 8-bit one. Each entry: the name `locale -a` lists, the locale.gen line.
+  local wanted=("de_DE.utf8|de_DE.UTF-8 UTF-8" "ru_RU.utf8|ru_RU.UTF-8 UTF-8"
+    "de_DE.iso88591|de_DE ISO-8859-1")
+  local need_gen=0 entry
+  for entry in "${wanted[@]}"; do
+    locale -a 2>/dev/null | grep -qix "${entry%%|*}" && continue
+    need_gen=1
+    grep -qx "${entry#*|}" /etc/locale.gen 2>/dev/null ||
+      echo "${entry#*|}" | as_root tee -a /etc/locale.gen >/dev/null
   done
   if [ $need_gen -eq 1 ]; then
-    for l in de_DE.UTF-8 ru_RU.UTF-8; do
-      grep -q "^$l UTF-8" /etc/locale.gen 2>/dev/null || echo "$l UTF-8" | as_root tee -a /etc/locale.gen >/dev/null
-    done
     as_root locale-gen
   fi
 }
@@ -68,13 +71,16 @@ case "${1:-}" in
     build_release
     t1=$(now)
     status=0
-    ctest --preset release -j 4 || status=1
+    # A test that was meant to run and was skipped fails the run; the check lists each skip.
+    ctest --preset release -j 4 --output-junit "$build/ctest-junit.xml" || status=1
+    python3 tests/tools/check_skips.py "$build/ctest-junit.xml" || status=1
     t2=$(now)
     echo "== the Windows program: cross-built with mingw-w64, tests under wine"
     cmake --preset windows >/dev/null
     cmake --build --preset windows -j "$(nproc)"
     t3=$(now)
-    ctest --preset windows -j 4 || status=1
+    ctest --preset windows -j 4 --output-junit "$here/build/windows/ctest-junit.xml" || status=1
+    python3 tests/tools/check_skips.py "$here/build/windows/ctest-junit.xml" || status=1
     t4=$(now)
     echo "time (s): Linux build $(seconds "$t0" "$t1"), Linux tests $(seconds "$t1" "$t2")," \
       "Windows build $(seconds "$t2" "$t3"), Windows tests $(seconds "$t3" "$t4")"

@@ -8,12 +8,15 @@
 # after its error box. Alt+F4 is a window manager's key, so the closing part starts openbox with
 # its stock key bindings and closes each window with Alt+F4 as on a desktop.
 #
-# Usage: e2e.sh BUILD_DIR ARTIFACT_DIR
+# Usage: e2e.sh BUILD_DIR ARTIFACT_DIR XPROBE
+# XPROBE is tests/hardening's xprobe, which pings the program before each screenshot.
 
 set -uo pipefail
 
-build=${1:?usage: e2e.sh BUILD_DIR ARTIFACT_DIR}
-artifacts=${2:?usage: e2e.sh BUILD_DIR ARTIFACT_DIR}
+usage="usage: e2e.sh BUILD_DIR ARTIFACT_DIR XPROBE"
+build=${1:?$usage}
+artifacts=${2:?$usage}
+xprobe=${3:?$usage}
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=tests/e2e/xvfb.sh
 source "$here/xvfb.sh"
@@ -55,7 +58,7 @@ give_up() {
     exit 1
 }
 
-for tool in Xvfb xdotool xclip xprop xwininfo import convert openbox; do
+for tool in Xvfb xdotool xclip xprop xwininfo import convert compare openbox "$xprobe"; do
     command -v "$tool" >/dev/null || give_up "$tool is not installed"
 done
 for locale in C.UTF-8 de_DE.UTF-8; do
@@ -78,7 +81,12 @@ mkdir -m 700 "$work/runtime"
 # Starts the installed program under LOCALE with its output in ARTIFACT_DIR/NAME.log and waits
 # for its window "Функция". Sets app_pid and app_window.
 start_program() { # locale name
-    env -u LANGUAGE -u QT_SCALE_FACTOR -u QT_FONT_DPI LC_ALL="$1" LANG="$1" QT_QPA_PLATFORM=xcb \
+    # The caller's language, scaling and style are not the program's business here: the
+    # screenshots are judged against the design.
+    env -u LANGUAGE -u QT_SCALE_FACTOR -u QT_FONT_DPI -u QT_SCREEN_SCALE_FACTORS \
+        -u QT_AUTO_SCREEN_SCALE_FACTOR -u QT_ENABLE_HIGHDPI_SCALING -u QT_USE_PHYSICAL_DPI \
+        -u QT_SCALE_FACTOR_ROUNDING_POLICY -u QT_STYLE_OVERRIDE -u QT_QPA_PLATFORMTHEME \
+        LC_ALL="$1" LANG="$1" QT_QPA_PLATFORM=xcb \
         XDG_RUNTIME_DIR="$work/runtime" HOME="$work" "$binary" >"$artifacts/$2.log" 2>&1 &
     app_pid=$!
     app_window=$(timeout 15 xdotool search --sync --all --onlyvisible --pid "$app_pid" \
@@ -130,6 +138,26 @@ read_box() { # x y
     clipboard
     kill "$holder" 2>/dev/null
     wait "$holder" 2>/dev/null
+}
+
+# Writes a screenshot of TARGET (a window id, or root) to PNG once the program has handled every
+# event sent to it so far and has finished drawing: it answers the ping on WINDOW from its event
+# loop only after the keys and clicks sent before it, and then two grabs 0.1 s apart must be the
+# same. Fails after 5 s of change.
+screenshot() { # window target png
+    local previous=$work/previous.png deadline=$((SECONDS + 5))
+    "$xprobe" ping "$1" 5000 >/dev/null || fail "the program did not answer before $(basename "$3")"
+    import -window "$2" "$previous"
+    while :; do
+        sleep 0.1
+        import -window "$2" "$3"
+        [[ $(compare -metric AE "$previous" "$3" null: 2>&1) == 0 ]] && return 0
+        if ((SECONDS >= deadline)); then
+            fail "$(basename "$3") still changed after 5 s"
+            return 1
+        fi
+        mv "$3" "$previous"
+    done
 }
 
 # The colour of a client pixel in a screenshot as RRGGBB.
@@ -203,8 +231,7 @@ xdotool type 10
 xdotool key Tab
 xdotool type 10
 xdotool key Tab space
-sleep 0.3
-import -window "$app_window" "$artifacts/window.png"
+screenshot "$app_window" "$app_window" "$artifacts/window.png"
 expect "10 and 10, Space on the button" 100.498756211209 "$(read_box "${memo1[@]}")"
 
 # Shift+Tab goes back through Button1 to Edit2. Return in an input box presses nothing; Return on
@@ -227,9 +254,8 @@ box=$(timeout 10 xdotool search --sync --all --onlyvisible --pid "$app_pid" --na
 [[ -n $box ]] || give_up "no error box captioned \"formula\" appeared for abc"
 expect "error box caption" 'WM_NAME(STRING) = "formula"' "$(xprop -id "$box" WM_NAME)"
 expect "error boxes open" 1 "$(error_boxes | wc -l)"
-sleep 0.3
-import -window "$box" "$artifacts/error-box.png"
-import -window root "$artifacts/screen-with-error-box.png"
+screenshot "$app_window" "$box" "$artifacts/error-box.png"
+screenshot "$app_window" root "$artifacts/screen-with-error-box.png"
 wait_for 3 focus_on_box ||
     fail "the error box did not take the keyboard focus"
 xdotool key Return
@@ -283,7 +309,7 @@ xdotool key Tab
 xdotool type 3
 xdotool key Tab Return
 expect "2 and 3 with a comma separator" 6,48074069840786 "$(read_box "${memo1[@]}")"
-import -window root "$artifacts/screen-de.png"
+screenshot "$app_window" root "$artifacts/screen-de.png"
 close_with_alt_f4 de_DE.UTF-8
 
 echo "-- line breaks, arrow keys and the outer size, under the window manager"

@@ -18,6 +18,7 @@ Usage: environment.py FORMULA_BINARY XPROBE_BINARY
 
 import os
 import pwd
+import random
 import shutil
 import subprocess
 import sys
@@ -74,8 +75,12 @@ def check_without_display(ws, binary, results):
     os.mkdir(empty, 0o700)
     base = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": ws.home,
             "LC_ALL": "C.UTF-8", "XDG_RUNTIME_DIR": empty}
-    free_display = next(":%d" % n for n in range(90, 200)
-                        if not os.path.exists("/tmp/.X11-unix/X%d" % n))
+    # A display name no server uses: neither its socket nor its lock file exists. The search starts
+    # at a random number far above those that servers pick for themselves.
+    start = random.randrange(1000, 31000)
+    free_display = next(":%d" % n for n in range(start, start + 1000)
+                        if not os.path.exists("/tmp/.X11-unix/X%d" % n)
+                        and not os.path.exists("/tmp/.X%d-lock" % n))
     cases = [
         ("DISPLAY and WAYLAND_DISPLAY unset", {}),
         ("DISPLAY naming a display without a server", {"DISPLAY": free_display}),

@@ -4,7 +4,9 @@
 # the exhaustive ones under them: the calculation's tests, the Qt Test suites, the soak and the
 # end-to-end test of the installed program. Exits non-zero when a test fails or any sanitizer
 # report appears, also one from a child process whose output a test keeps (the installed
-# program's logs of the end-to-end test). Prints how long the build and the tests took.
+# program's logs of the end-to-end test), when the ctest arguments select no test, and when a
+# test was skipped that tests/tools/allowed_skips.txt does not allow. Prints how long the build
+# and the tests took.
 #
 # Usage: tests/sanitizers/run.sh [ctest arguments, e.g. -R soak]
 # JOBS sets the parallel build and test jobs (default 2).
@@ -33,7 +35,10 @@ export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:exitcode=23
 artifacts=$build/tests/e2e/artifacts
 rm -f "$artifacts"/*.log
 status=0
-ctest --test-dir "$build" -LE exhaustive -j "$jobs" --output-on-failure "$@" || status=$?
+junit=$build/ctest-junit.xml
+rm -f "$junit"
+ctest --test-dir "$build" -LE exhaustive -j "$jobs" --output-on-failure --no-tests=error \
+    --output-junit "$junit" "$@" || status=$?
 tested=$SECONDS
 
 # Every test's whole output, and the logs of the programs the end-to-end test started.
@@ -47,6 +52,13 @@ if reports=$(grep -E -H -n "$pattern" "${logs[@]}"); then
     status=1
 else
     echo "sanitizers: no report in ${#logs[@]} logs"
+fi
+
+if [[ -s $junit ]]; then
+    python3 "$source_dir/tests/tools/check_skips.py" "$junit" || status=1
+else
+    echo "sanitizers: ctest wrote no results"
+    status=1
 fi
 
 echo "sanitizers: configure and build $((built - started)) s, tests $((tested - built)) s," \

@@ -22,6 +22,7 @@
 #include <memory>
 #include <stdexcept>
 #include <unistd.h>
+#include <vector>
 
 #if defined(__i386__) || defined(__x86_64__)
 #include <fpu_control.h>
@@ -53,6 +54,23 @@ protected:
 };
 
 using Failure = std::function<void()>;
+
+// The locale variables that the tests change, as the suite found them.
+struct FoundVariable {
+    const char* name;
+    bool set;
+    QByteArray value;
+};
+const std::vector<FoundVariable>& FoundLocaleVariables()
+{
+    static const std::vector<FoundVariable> found = [] {
+        std::vector<FoundVariable> variables;
+        for (const char* name : { "LC_ALL", "LC_NUMERIC", "LANG" })
+            variables.push_back({ name, qEnvironmentVariableIsSet(name), qgetenv(name) });
+        return variables;
+    }();
+    return found;
+}
 
 const QString kAddress = QStringLiteral("[0-9A-F]{%1}").arg(sizeof(void*) * 2);
 
@@ -548,15 +566,20 @@ void TstApplication::separatorFollowsSettingsNotice()
 
 void TstApplication::cleanup()
 {
-    qunsetenv("LC_ALL");
-    qunsetenv("LC_NUMERIC");
-    qputenv("LANG", "C.UTF-8");
+    // The locale variables go back to what the suite was started with.
+    for (const FoundVariable& variable : FoundLocaleVariables()) {
+        if (variable.set)
+            qputenv(variable.name, variable.value);
+        else
+            qunsetenv(variable.name);
+    }
     QEvent notice(QEvent::LocaleChange);
     QCoreApplication::sendEvent(qApp, &notice);
 }
 
 int main(int argc, char* argv[])
 {
+    FoundLocaleVariables();
     TApplication application(argc, argv);
     TstApplication test;
     return QTest::qExec(&test, argc, argv);

@@ -4,6 +4,7 @@
 #include "ui/qt/application.h"
 #include "ui/qt/picture_box.h"
 
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
@@ -13,18 +14,10 @@
 
 namespace {
 
-// v * t / 13 rounded half up, in whole numbers.
-int Scaled(int v, int t)
-{
-    return (2 * v * t + 13) / 26;
-}
-
-QRect Scaled(const QRect& r, int t)
-{
-    const int left = Scaled(r.x(), t);
-    const int top = Scaled(r.y(), t);
-    return { left, top, Scaled(r.x() + r.width(), t) - left, Scaled(r.y() + r.height(), t) - top };
-}
+// The window font, "MS Sans Serif", resolves to DejaVu Sans (fonts-dejavu-core), whose ascender
+// and descender are 1901 and 483 units of its 2048 per em. At 14 pixels that is 12.99 and 3.30
+// pixels, each rounded to a whole pixel: a text height T of 13 + 3 = 16.
+constexpr int kTextHeightAt120 = 16;
 
 } // namespace
 
@@ -43,7 +36,6 @@ private slots:
     void windowAndScrollReach();
 
 private:
-    int TextHeight() const { return QFontMetrics(m_form->font()).height(); }
     std::unique_ptr<TForm1> m_form;
 };
 
@@ -65,33 +57,40 @@ void TstScaling::screenDensity()
     QCOMPARE(m_form->screen()->devicePixelRatio(), 1.0);
     // -11 * 120 / 96 = -13.75, rounded to -14.
     QCOMPARE(m_form->font().pixelSize(), 14);
-    QVERIFY2(TextHeight() > 13, "the text must be higher than at 96 dpi");
+    QCOMPARE(QFontInfo(m_form->font()).family(), QStringLiteral("DejaVu Sans"));
+    QCOMPARE(QFontMetrics(m_form->font()).height(), kTextHeightAt120);
 }
 
 void TstScaling::controls_data()
 {
-    AddDesignLayoutRows();
+    // The design table's edges times T / 13 = 16 / 13, each rounded to the nearest pixel: Label1's
+    // corners (48, 104) and (64, 117) become (59, 128) and (79, 144).
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("expected");
+    QTest::newRow("Label1") << "Label1" << QRect(59, 128, 20, 16);
+    QTest::newRow("Label2") << "Label2" << QRect(187, 128, 20, 16);
+    QTest::newRow("Image1") << "Image1" << QRect(128, 30, 100, 60);
+    QTest::newRow("Image2") << "Image2" << QRect(246, 49, 80, 31);
+    // The input boxes then take their font's cell height and borders, 16 + 8.
+    QTest::newRow("Edit1") << "Edit1" << QRect(89, 118, 89, 24);
+    QTest::newRow("Edit2") << "Edit2" << QRect(217, 118, 89, 24);
+    QTest::newRow("Button1") << "Button1" << QRect(108, 187, 179, 31);
+    QTest::newRow("Memo1") << "Memo1" << QRect(98, 246, 199, 31);
 }
 
 void TstScaling::controls()
 {
     QFETCH(QString, name);
-    QFETCH(QRect, design);
-    const int t = TextHeight();
+    QFETCH(QRect, expected);
     auto* control = m_form->findChild<QWidget*>(name);
     QVERIFY(control);
-    const QRect expected = Scaled(design, t);
     if (qobject_cast<QLabel*>(control)) {
         // Labels keep their scaled corner and fit their text again.
         QCOMPARE(control->pos(), expected.topLeft());
         QCOMPARE(control->size(), control->sizeHint());
-    } else if (qobject_cast<QLineEdit*>(control)) {
-        // Input boxes take the height of their font's cell and borders.
-        QCOMPARE(control->geometry(), QRect(expected.topLeft(), QSize(expected.width(), t + 8)));
     } else {
         QCOMPARE(control->geometry(), expected);
     }
-    QVERIFY(control->geometry() != design);
 }
 
 void TstScaling::picturesKeepTheirSize()
@@ -112,10 +111,9 @@ void TstScaling::picturesKeepTheirSize()
 
 void TstScaling::windowAndScrollReach()
 {
-    const int t = TextHeight();
     QCOMPARE(m_form->size(), QSize(348, 300));
-    QCOMPARE(m_form->findChild<QWidget*>("ClientArea")->minimumSize(),
-             QSize(Scaled(265, t), Scaled(225, t)));
+    // Image2's right edge 265 and Memo1's bottom edge 225, times 16 / 13.
+    QCOMPARE(m_form->findChild<QWidget*>("ClientArea")->minimumSize(), QSize(326, 277));
 }
 
 int main(int argc, char* argv[])

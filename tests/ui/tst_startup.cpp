@@ -1,6 +1,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTest>
 
 #include <csignal>
@@ -27,6 +28,19 @@ QProcessEnvironment WithoutDisplay()
     return environment;
 }
 
+// Returns a display name that no X server uses: neither its socket nor its lock file exists. The
+// search starts at a random number far above those that servers pick for themselves, so that
+// parallel runs do not meet on one name.
+QString UnusedDisplay()
+{
+    const int start = 1000 + int(QRandomGenerator::global()->bounded(30000));
+    for (int number = start;; ++number) {
+        if (!QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number))
+            && !QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)))
+            return QStringLiteral(":%1").arg(number);
+    }
+}
+
 // Returns whether process pid has a handler installed for signal.
 bool Catches(qint64 pid, int signal)
 {
@@ -47,9 +61,14 @@ void TstStartup::withoutDisplay_data()
     QTest::addColumn<QString>("variable");
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("cause");
-    QTest::newRow("no display named") << QString() << QString() << "DISPLAY";
-    QTest::newRow("display that does not answer") << "DISPLAY" << ":4711" << "display :4711";
-    QTest::newRow("X11 asked for, no display named") << "QT_QPA_PLATFORM" << "xcb" << "display";
+    const QString unused = UnusedDisplay();
+    QTest::newRow("no display named")
+        << QString() << QString() << "neither DISPLAY nor WAYLAND_DISPLAY is set";
+    QTest::newRow("display that does not answer")
+        << "DISPLAY" << unused << "could not connect to display " + unused;
+    // The X11 platform's own words, with the empty display name at their end.
+    QTest::newRow("X11 asked for, no display named")
+        << "QT_QPA_PLATFORM" << "xcb" << "could not connect to display ";
 }
 
 void TstStartup::withoutDisplay()
@@ -69,9 +88,7 @@ void TstStartup::withoutDisplay()
     QCOMPARE(program.exitCode(), 1);
     const QStringList lines = error.split(u'\n', Qt::SkipEmptyParts);
     QVERIFY2(lines.size() == 1, qPrintable(error));
-    QVERIFY2(lines.first().startsWith(QStringLiteral("formula: cannot open a display: ")),
-             qPrintable(error));
-    QVERIFY2(lines.first().contains(cause), qPrintable(error));
+    QCOMPARE(lines.first(), "formula: cannot open a display: " + cause);
 }
 
 void TstStartup::sessionEnd_data()

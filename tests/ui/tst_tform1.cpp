@@ -16,6 +16,7 @@
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyleHints>
 #include <QTest>
 #include <QTextBlock>
 
@@ -34,6 +35,7 @@ class TstTForm1 : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -68,6 +70,7 @@ private slots:
     void slowToWrapAtWords_data();
     void slowToWrapAtWords();
     void longWordsWrapAnywhere();
+    void caretFollowsTypingAcrossTheLimit();
 
 private:
     template <typename T>
@@ -96,7 +99,13 @@ private:
     }
 
     std::unique_ptr<TForm1> m_form;
+    int m_cursorFlashTime = 0;
 };
+
+void TstTForm1::initTestCase()
+{
+    m_cursorFlashTime = QApplication::cursorFlashTime();
+}
 
 void TstTForm1::init()
 {
@@ -109,6 +118,8 @@ void TstTForm1::init()
 void TstTForm1::cleanup()
 {
     m_form.reset();
+    // A window that ends with a long text in a box leaves the caret standing still.
+    QApplication::setCursorFlashTime(m_cursorFlashTime);
 }
 
 void TstTForm1::startState()
@@ -466,8 +477,12 @@ void TstTForm1::scrollBars()
     auto* scroll = Control<QScrollArea>("ScrollBox");
     m_form->resize(client);
     QTRY_COMPARE(scroll->size(), client);
-    // The scroll area shows or hides its bars from a queued call.
-    QTest::qWait(20);
+    // The scroll area shows or hides its bars from a queued call: wait for them, then let every
+    // event still pending run and look again, so that a late change is seen too.
+    QTRY_COMPARE(scroll->horizontalScrollBar()->isVisible(), horizontal);
+    QTRY_COMPARE(scroll->verticalScrollBar()->isVisible(), vertical);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     QCOMPARE(scroll->horizontalScrollBar()->isVisible(), horizontal);
     QCOMPARE(scroll->verticalScrollBar()->isVisible(), vertical);
     // The controls never move or grow with the window.
@@ -498,7 +513,19 @@ void TstTForm1::labelsNameTheirBoxes()
         QCOMPARE(labels.size(), 1);
         QCOMPARE(labels.first().first->object(), Control<QLabel>(pair.label));
     }
-    QVERIFY(!Control<QWidget>("Memo1")->accessibleName().isEmpty());
+    // What a screen reader reads for the output box and the two pictures.
+    struct Named {
+        const char* control;
+        QString name;
+    };
+    for (const Named& named : { Named { "Memo1", QStringLiteral("Результат") },
+             Named { "Image1", QStringLiteral("√(F² + F)") },
+             Named { "Image2", QStringLiteral("F = x * y") } }) {
+        QAccessibleInterface* control
+            = QAccessible::queryAccessibleInterface(Control<QWidget>(named.control));
+        QVERIFY(control);
+        QCOMPARE(control->text(QAccessible::Name), named.name);
+    }
 }
 
 void TstTForm1::contextMenuOfABox()
@@ -517,12 +544,44 @@ void TstTForm1::contextMenuOfABox()
                       edit2->mapTo(m_form.get(), edit2->rect().center()));
     QTRY_VERIFY(openMenu());
     QMenu* menu = openMenu();
-    QStringList actions;
+    // The standard editing menu of an input box, in the user's language, with the standard keys.
+    // Just after setText the box has nothing to undo or redo and nothing selected.
+    struct Item {
+        const char* text; // nullptr for a separator
+        QKeySequence::StandardKey key;
+        int enabled; // -1: whether Paste is enabled depends on the clipboard
+    };
+    const Item expected[] = {
+        { "&Undo", QKeySequence::Undo, 0 },
+        { "&Redo", QKeySequence::Redo, 0 },
+        { nullptr, QKeySequence::UnknownKey, 1 },
+        { "Cu&t", QKeySequence::Cut, 0 },
+        { "&Copy", QKeySequence::Copy, 0 },
+        { "&Paste", QKeySequence::Paste, -1 },
+        { "Delete", QKeySequence::UnknownKey, 0 },
+        { nullptr, QKeySequence::UnknownKey, 1 },
+        { "Select All", QKeySequence::SelectAll, 1 },
+    };
+    QStringList shown;
     for (QAction* action : menu->actions())
-        actions << action->text();
-    const QString undo = QCoreApplication::translate("QLineEdit", "&Undo");
-    QVERIFY2(actions.first().startsWith(undo), qPrintable(actions.join(u'|')));
-    QVERIFY2(actions.size() >= 6, qPrintable(actions.join(u'|')));
+        shown << action->text();
+    QCOMPARE(menu->actions().size(), int(std::size(expected)));
+    for (int i = 0; i < int(std::size(expected)); ++i) {
+        const Item& item = expected[i];
+        QAction* action = menu->actions().at(i);
+        QString text;
+        if (item.text) {
+            text = QCoreApplication::translate("QLineEdit", item.text);
+            if (item.key != QKeySequence::UnknownKey
+                && QGuiApplication::styleHints()->showShortcutsInContextMenus())
+                text += u'\t' + QKeySequence(item.key).toString(QKeySequence::NativeText);
+        }
+        QVERIFY2(action->text() == text && action->isSeparator() == !item.text,
+                 qPrintable(QStringLiteral("item %1 of %2").arg(i).arg(shown.join(u'|'))));
+        QVERIFY(!action->menu());
+        if (item.enabled >= 0)
+            QVERIFY2(action->isEnabled() == bool(item.enabled), qPrintable(action->text()));
+    }
     menu->close();
     QTRY_COMPARE(FocusedName(), QStringLiteral("Edit2"));
     QCOMPARE(edit2->text(), QStringLiteral("12"));
@@ -530,20 +589,37 @@ void TstTForm1::contextMenuOfABox()
 
 void TstTForm1::caretStandsStillForLongTexts_data()
 {
+    // The caret of both boxes stands still while either box holds more than 10000 characters.
     QTest::addColumn<QString>("box");
-    QTest::newRow("a pasted megabyte in Edit1") << "Edit1";
-    QTest::newRow("a pasted megabyte in Edit2") << "Edit2";
+    QTest::addColumn<int>("length");
+    QTest::addColumn<bool>("steady");
+    for (const char* box : { "Edit1", "Edit2" }) {
+        const auto row = [box](const char* what, int length, bool steady) {
+            QTest::addRow("%s: %s", box, what) << QString(box) << length << steady;
+        };
+        row("9999 characters, the caret blinks", 9999, false);
+        row("10000 characters, the caret blinks", 10000, false);
+        row("10001 characters, the caret stands still", 10001, true);
+        row("a pasted megabyte, the caret stands still", 1 << 20, true);
+    }
 }
 
 void TstTForm1::caretStandsStillForLongTexts()
 {
     QFETCH(QString, box);
+    QFETCH(int, length);
+    QFETCH(bool, steady);
     const int flashTime = QApplication::cursorFlashTime();
     QVERIFY(flashTime > 0);
     auto* edit = Control<QLineEdit>(box.toLatin1().constData());
-    edit->setText(QString(1 << 20, u'7'));
-    QCOMPARE(QApplication::cursorFlashTime(), 0);
-    QCOMPARE(edit->text().size(), 1 << 20);
+    auto* other = Control<QLineEdit>(box == "Edit1" ? "Edit2" : "Edit1");
+    other->setText(QStringLiteral("12"));
+    edit->setText(QString(length, u'7'));
+    QCOMPARE(edit->text().size(), length);
+    QCOMPARE(QApplication::cursorFlashTime(), steady ? 0 : flashTime);
+    // A short text in the other box changes nothing while this one is long.
+    other->setText(QStringLiteral("34"));
+    QCOMPARE(QApplication::cursorFlashTime(), steady ? 0 : flashTime);
     edit->setText(QStringLiteral("12"));
     QCOMPARE(QApplication::cursorFlashTime(), flashTime);
 }
@@ -787,6 +863,21 @@ void TstTForm1::longWordsWrapAnywhere()
     Press(Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(memo->document()->lastBlock().text(), digits + "7");
     QCOMPARE(memo->wordWrapMode(), QTextOption::WrapAnywhere);
+}
+
+void TstTForm1::caretFollowsTypingAcrossTheLimit()
+{
+    const int flashTime = QApplication::cursorFlashTime();
+    auto* edit1 = Control<QLineEdit>("Edit1");
+    edit1->setText(QString(10000, u'7'));
+    QCOMPARE(FocusedName(), QStringLiteral("Edit1"));
+    Press(Qt::Key_End);
+    Press(Qt::Key_8);
+    QCOMPARE(edit1->text().size(), 10001);
+    QCOMPARE(QApplication::cursorFlashTime(), 0);
+    Press(Qt::Key_Backspace);
+    QCOMPARE(edit1->text().size(), 10000);
+    QCOMPARE(QApplication::cursorFlashTime(), flashTime);
 }
 
 int main(int argc, char* argv[])

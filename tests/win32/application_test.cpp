@@ -80,17 +80,16 @@ TEST(WithFullStop, AppendedAfterCodesAbove46Only)
     }
 }
 
-TEST(FitsSystemMessageBox, LongTextsAndLongUnbrokenRunsGoToTheOwnBox)
+TEST(FitsSystemMessageBox, OnlyAShortPlainLineGoesToTheSystemBox)
 {
     EXPECT_TRUE(win32::FitsSystemMessageBox(L"'abc' is not a valid integer value."));
+    EXPECT_TRUE(win32::FitsSystemMessageBox(L"'\x05E9\x05DC' is not a valid integer value."));
     EXPECT_TRUE(win32::FitsSystemMessageBox(std::wstring(48, L'9')));
     EXPECT_FALSE(win32::FitsSystemMessageBox(std::wstring(49, L'9')));
     EXPECT_FALSE(win32::FitsSystemMessageBox(L"'" + std::wstring(200, L'1') + L"' is not"));
-    std::wstring words;
-    while (words.size() < 1100)
-        words += L"word ";
-    EXPECT_FALSE(win32::FitsSystemMessageBox(words));
-    EXPECT_TRUE(win32::FitsSystemMessageBox(words.substr(0, 1000)));
+    EXPECT_FALSE(win32::FitsSystemMessageBox(L"'a\tb' is not a valid integer value."));
+    EXPECT_FALSE(win32::FitsSystemMessageBox(L"'\x202E" L"ab' is not a valid integer value."));
+    EXPECT_FALSE(win32::FitsSystemMessageBox(L"'\x2067" L"ab' is not a valid integer value."));
 }
 
 // The application object with its window, as the program creates it.

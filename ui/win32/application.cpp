@@ -214,17 +214,14 @@ void TApplication::ShowMainWindow()
 {
     if (!m_mainWindow)
         return;
-    switch (m_showCommand) {
-    case SW_SHOWMAXIMIZED:
-        ShowWindow(m_mainWindow, SW_SHOWMAXIMIZED);
-        break;
-    case SW_SHOWMINNOACTIVE:
+    if (m_showCommand == SW_SHOWMINNOACTIVE) {
         Minimize();
-        break;
-    default:
-        ShowWindow(m_mainWindow, SW_SHOWNORMAL);
-        break;
+        return;
     }
+    // The taskbar button first, so that it stands for the program whatever state the main
+    // window takes.
+    ShowWindow(Handle(), SW_SHOWNOACTIVATE);
+    ShowWindow(m_mainWindow, m_showCommand == SW_SHOWMAXIMIZED ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
 }
 
 int TApplication::Run()

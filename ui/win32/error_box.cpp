@@ -7,9 +7,17 @@
 namespace win32 {
 namespace {
 
-// Measured under wine 8 with the default dialog font: beyond these the system box cuts the text.
-constexpr std::size_t kSystemBoxMaxLength = 1024;
-constexpr std::size_t kSystemBoxMaxRun = 48;
+// Under wine 8 the system box shows one line whole, but cuts every wrapped line at its right edge
+// and runs a long word off the screen; a text of this length stays on one line.
+constexpr std::size_t kSystemBoxMaxLength = 48;
+
+bool IsLayoutControl(wchar_t c)
+{
+    // Control characters, and the bidirectional marks, embeddings, overrides and isolates, whose
+    // effect on the line is left to the box of our own.
+    return c < L' ' || c == 0x7F || c == 0x061C || c == 0x200E || c == 0x200F
+        || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
 
 struct BoxText {
     const std::wstring* text;
@@ -54,10 +62,8 @@ bool FitsSystemMessageBox(const std::wstring& text)
 {
     if (text.size() > kSystemBoxMaxLength)
         return false;
-    std::size_t run = 0;
     for (const wchar_t c : text) {
-        run = (c == L' ' || c == L'\t' || c == L'\r' || c == L'\n') ? 0 : run + 1;
-        if (run > kSystemBoxMaxRun)
+        if (IsLayoutControl(c))
             return false;
     }
     return true;
@@ -71,7 +77,10 @@ int ShowErrorBox(HWND owner, const std::wstring& text, const std::wstring& capti
     BoxText boxText { &text, &caption, flags };
     const INT_PTR result = DialogBoxParamW(GetModuleHandleW(nullptr),
         MAKEINTRESOURCEW(IDD_ERRORBOX), owner, &ErrorBoxProc, reinterpret_cast<LPARAM>(&boxText));
-    return result > 0 ? static_cast<int>(result) : IDOK;
+    if (result <= 0)
+        // The box of our own could not be made: the system box shows what it can.
+        return MessageBoxW(owner, text.c_str(), caption.c_str(), flags);
+    return static_cast<int>(result);
 }
 
 } // namespace win32

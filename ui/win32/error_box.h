@@ -6,8 +6,8 @@
 
 namespace win32 {
 
-// Returns whether the system message box shows text whole: not too long, and no run of
-// characters without a blank or line break so long that the box would cut it.
+// Returns whether the system message box shows text whole: short enough to stay on one line,
+// without control characters or bidirectional controls.
 bool FitsSystemMessageBox(const std::wstring& text);
 
 // Shows an error box owned by `owner` with text, caption and flags (one OK button and the stop
