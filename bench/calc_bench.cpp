@@ -1,6 +1,8 @@
-// Cost of the calculation per call, and of one whole click (two parses, the value, the text)
-// against the same work done the usual C way: strtol twice, sqrtl and snprintf("%.15Lg").
-// Prints the figures and the ratio click / baseline; it never fails.
+// Cost of the calculation per call, and of one whole click (two parses, the value, the text into
+// a buffer of the caller's) against the same work done the usual C way: strtol twice, sqrtl and
+// snprintf("%.15Lg") into a buffer. The click with the text as a std::string, which allocates for
+// texts of 16 characters, is measured too. Prints the figures and, on the last line, the ratio
+// click / baseline; it never fails.
 
 #include "calc/formula.h"
 #include "calc/integer_input.h"
@@ -18,7 +20,8 @@
 
 namespace {
 
-// A fixed set of inputs, so that branch prediction sees varied values rather than one.
+// A fixed set of inputs, so that branch prediction sees varied values rather than one; a power of
+// two of them, so that picking the next costs a mask rather than a division.
 struct Inputs {
     std::vector<std::string> xs, ys;
     Inputs()
@@ -70,27 +73,56 @@ BENCHMARK(FormulaValue);
 void FormatResultText(benchmark::State& state)
 {
     std::vector<calc::Extended> values;
-    for (std::int32_t x = 1; x < 1 << 20; x += 1023)
+    for (std::int32_t x = 1; values.size() < 1024; x += 1023)
         values.push_back(calc::FormulaValue(x, 3));
     std::size_t i = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(calc::FormatResultText(values[i++ % values.size()]));
+        benchmark::DoNotOptimize(calc::FormatResultText(values[i++ & (values.size() - 1)]));
     }
 }
 BENCHMARK(FormatResultText);
+
+void FormatResultTextTo(benchmark::State& state)
+{
+    std::vector<calc::Extended> values;
+    for (std::int32_t x = 1; values.size() < 1024; x += 1023)
+        values.push_back(calc::FormulaValue(x, 3));
+    std::size_t i = 0;
+    char text[calc::kResultTextBufferSize];
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(calc::FormatResultTextTo(text, values[i++ & (values.size() - 1)]));
+        benchmark::DoNotOptimize(text);
+    }
+}
+BENCHMARK(FormatResultTextTo);
 
 void WholeClick(benchmark::State& state)
 {
     const auto& in = TheInputs();
     std::size_t i = 0;
+    char text[calc::kResultTextBufferSize];
     for (auto _ : state) {
-        const std::size_t k = i++ % in.xs.size();
+        const std::size_t k = i++ & (in.xs.size() - 1);
+        const std::int32_t x = calc::ParseInputInteger(in.xs[k]);
+        const std::int32_t y = calc::ParseInputInteger(in.ys[k]);
+        benchmark::DoNotOptimize(calc::FormatResultTextTo(text, calc::FormulaValue(x, y)));
+        benchmark::DoNotOptimize(text);
+    }
+}
+BENCHMARK(WholeClick);
+
+void WholeClickString(benchmark::State& state)
+{
+    const auto& in = TheInputs();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const std::size_t k = i++ & (in.xs.size() - 1);
         const std::int32_t x = calc::ParseInputInteger(in.xs[k]);
         const std::int32_t y = calc::ParseInputInteger(in.ys[k]);
         benchmark::DoNotOptimize(calc::FormatResultText(calc::FormulaValue(x, y)));
     }
 }
-BENCHMARK(WholeClick);
+BENCHMARK(WholeClickString);
 
 void BaselineClick(benchmark::State& state)
 {
@@ -98,7 +130,7 @@ void BaselineClick(benchmark::State& state)
     std::size_t i = 0;
     char text[64];
     for (auto _ : state) {
-        const std::size_t k = i++ % in.xs.size();
+        const std::size_t k = i++ & (in.xs.size() - 1);
         const long x = std::strtol(in.xs[k].c_str(), nullptr, 0);
         const long y = std::strtol(in.ys[k].c_str(), nullptr, 0);
         const auto f = static_cast<std::int32_t>(static_cast<std::uint32_t>(x) * static_cast<std::uint32_t>(y));
@@ -136,7 +168,7 @@ int main(int argc, char** argv)
     const auto click = reporter.times.find("WholeClick");
     const auto baseline = reporter.times.find("BaselineClick");
     if (click != reporter.times.end() && baseline != reporter.times.end() && baseline->second > 0)
-        std::printf("whole click / C baseline = %.3f (goal <= 0.125)\n", click->second / baseline->second);
+        std::printf("whole click / C baseline: ratio %.3f (goal <= 0.125)\n", click->second / baseline->second);
     benchmark::Shutdown();
     return 0;
 }

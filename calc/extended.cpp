@@ -2,7 +2,10 @@
 
 #include "wide_int.h"
 
+#include <algorithm>
+#include <bit>
 #include <cassert>
+#include <cmath>
 
 namespace calc {
 namespace {
@@ -61,16 +64,46 @@ Extended RoundToSignificand(bool negative, uint128 m, int scale, Rest rest)
     return Extended::FromParts(negative, exponent, static_cast<std::uint64_t>(kept));
 }
 
+// Returns the whole number nearest to sqrt(M), for M = n * 4^s in [2^126, 2^128) with
+// 0 < n < 2^62, without a loop or a data-dependent branch.
+//
+// The double root t of n, scaled by 2^s, is within 3 * 2^10 of sqrt(M): converting n and taking
+// the root each cost at most half a unit in the 53rd bit, and scaling is exact. One Newton step on
+// the exact residual M - r0^2 of r0 = floor(t) lands within 1 + 10^-11 of sqrt(M) (the step's own
+// error is below (3 * 2^10)^2 / 2^64, the rounding of the double operations below 10^-11), and
+// the exact test of NearestRootNear settles the last unit. Since n < 2^62, sqrt(M) <= 2^64 - 2,
+// so every candidate fits in 64 bits and none rounds to 2^64. (Any rounding mode of the double
+// arithmetic only widens these margins by a unit in the last place.)
+std::uint64_t NearestRootBelow2To62(uint128 m, std::uint64_t n, int s)
+{
+    const double scale = std::bit_cast<double>(static_cast<std::uint64_t>(1023 + s) << 52); // 2^s
+    const double t = std::sqrt(static_cast<double>(static_cast<std::int64_t>(n))) * scale;
+    // 2^16 / (2t), formed while the residual is: the Newton step is residual / (2t).
+    const double perUnit = 0x1p15 / t;
+    // t >= 2^63, since M >= 2^126 and both roundings are monotonic, so t - 2^63 is exact; near
+    // 2^64 the double may round up to 2^64 itself, which the bound keeps inside 64 bits.
+    const double above = std::min(t - 0x1p63, 0x1p63 - 1024);
+    const std::uint64_t r0 = (std::uint64_t { 1 } << 63) + static_cast<std::uint64_t>(static_cast<std::int64_t>(above));
+    // |M - r0^2| < 2 * 2^64 * 3073 < 2^77: exact as a signed 128-bit number, and its top 61 bits
+    // (the low 16 dropped) give the step to far better than a unit.
+    const auto residual = static_cast<int128>(m - uint128 { r0 } * r0);
+    const double step = static_cast<double>(static_cast<std::int64_t>(residual >> 16)) * perUnit;
+    return NearestRootNear(m, r0 + static_cast<std::uint64_t>(static_cast<std::int64_t>(step)));
+}
+
 } // namespace
 
 Extended SqrtExtended(std::uint64_t n)
 {
     if (n == 0)
         return {};
-    // Scale n by 4^s so that M = n * 4^s lies in [2^126, 2^128): then floor(sqrt(M)) has exactly
-    // 64 bits and sqrt(n) = sqrt(M) * 2^-s.
+    // Scale n by 4^s so that M = n * 4^s lies in [2^126, 2^128): then the root of M rounded to a
+    // whole number has exactly 64 bits and sqrt(n) = sqrt(M) * 2^-s.
     const int s = (128 - BitLength(n)) / 2;
     const uint128 m = uint128 { n } << (2 * s);
+    if (n < std::uint64_t { 1 } << 62)
+        return Extended::FromParts(false, 63 - s, NearestRootBelow2To62(m, n, s));
+
     const std::uint64_t r = IntegerSqrt(m);
     // sqrt(M) - r > 1/2 exactly when M > (r + 1/2)^2 = r^2 + r + 1/4, that is M - r^2 > r in
     // integers; it never equals 1/2, as sqrt(M) is an integer or irrational.

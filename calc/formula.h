@@ -2,6 +2,7 @@
 
 #include "extended.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -22,6 +23,16 @@ Extended FormulaValue(std::int32_t x, std::int32_t y);
 // values FormulaValue yields. The digits come from z scaled to 18 digits in the extended format
 // (each step rounded as the format rounds), then cut to 15 digits by the 16th.
 std::string FormatResultText(const Extended& z);
+
+// The room FormatResultTextTo needs in its buffer. The longest text has 19 bytes (15 digits and a
+// separator of up to four bytes); the writer stores whole 16-byte blocks, hence the margin.
+inline constexpr std::size_t kResultTextBufferSize = 32;
+
+// Writes the same text as FormatResultText(z) into `buffer`, which must have room for
+// kResultTextBufferSize bytes, and returns its length in bytes; no terminating NUL, and no
+// allocation, so that a caller with a buffer of its own pays for the digits alone. Bytes past the
+// length may be overwritten.
+std::size_t FormatResultTextTo(char* buffer, Extended z);
 
 // Reads the decimal symbol of the user's regional settings as the system reports it now (on
 // POSIX the numeric locale the environment names: LC_ALL, LC_NUMERIC, LANG; on Windows the

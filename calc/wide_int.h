@@ -7,6 +7,7 @@
 namespace calc {
 
 __extension__ typedef unsigned __int128 uint128;
+__extension__ typedef __int128 int128;
 
 // Returns the number of significant bits of v: 0 for 0, else floor(log2 v) + 1.
 constexpr int BitLength(uint128 v)
@@ -15,6 +16,18 @@ constexpr int BitLength(uint128 v)
     if (high != 0)
         return 128 - std::countl_zero(high);
     return 64 - std::countl_zero(static_cast<std::uint64_t>(v));
+}
+
+// Returns the whole number nearest to sqrt(v), given a k with |k - sqrt(v)| < 3/2 whose
+// neighbours k - 1 and k + 1 lie in 0 .. 2^64 - 1, and sqrt(v) not a whole number plus 1/2 (never
+// the case: the root of a whole number is whole or irrational). k is nearest exactly when
+// (k - 1/2)^2 < v < (k + 1/2)^2, that is when k^2 - k < v <= k^2 + k in integers; else the
+// neighbour on the side of sqrt(v) is. No branch.
+inline std::uint64_t NearestRootNear(uint128 v, std::uint64_t k)
+{
+    const auto d = static_cast<int128>(v - uint128 { k } * k);
+    const auto signedK = static_cast<int128>(k);
+    return k + static_cast<std::uint64_t>(d > signedK) - static_cast<std::uint64_t>(d <= -signedK);
 }
 
 // Returns v as a double, rounded (only ever used as an estimate).

@@ -57,14 +57,23 @@ built=$(now)
 echo "== the calculation tests on aarch64 ($machine, under $qemu)"
 ctest_log="$cross/ctest.log"
 status=0
-ctest --test-dir "$cross" -L calc -j "$jobs" --output-on-failure | tee "$ctest_log" || status=1
+ctest --test-dir "$cross" -L calc -j "$jobs" --output-on-failure --no-tests=error | tee "$ctest_log" || status=1
 ctest_summary=$(grep -E 'tests passed' "$ctest_log" || echo "no summary")
 # The GoogleTest totals, the skipped 80-bit comparison among them.
 gtest_log="$cross/calc_tests.log"
-"$qemu" -L "$sysroot" "$cross/tests/calc/calc_tests" --gtest_brief=1 > "$gtest_log" 2>&1 || status=1
+"$qemu" -L "$sysroot" "$cross/tests/calc/calc_tests" > "$gtest_log" 2>&1 || status=1
 gtest_passed=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\?.*/\1/p' "$gtest_log")
 gtest_skipped=$(sed -n 's/^\[  SKIPPED \] \([0-9]*\) tests\?.*/\1/p' "$gtest_log")
 gtest_failed=$(sed -n 's/^\[  FAILED  \] \([0-9]*\) tests\?.*/\1/p' "$gtest_log")
+# Skipped tests, each with its reason. Only the comparison with the 80-bit hardware may be
+# skipped here (aarch64 has no x87); any other test that did not run fails the check, and so
+# does that comparison not being the one skipped.
+expected_skips="AgainstHardware.NeedsThe80BitLongDouble"
+skipped_names=$( (sed -n 's/^\[  SKIPPED \] \([A-Za-z0-9_]*\.[A-Za-z0-9_/.]*\).*/\1/p' "$gtest_log";
+                  sed -n 's/^ *[0-9]*\/[0-9]* Test *#[0-9]*: \([^ ]*\) .*\*\*\*Skipped.*/\1/p' "$ctest_log") | sort -u)
+unexpected_skips=$(comm -23 <(printf '%s\n' $skipped_names | sort -u) <(printf '%s\n' $expected_skips | sort -u) | grep . || true)
+missing_skips=$(comm -13 <(printf '%s\n' $skipped_names | sort -u) <(printf '%s\n' $expected_skips | sort -u) | grep . || true)
+[ -z "$unexpected_skips" ] && [ -z "$missing_skips" ] || status=1
 tested=$(now)
 
 echo "== the sample on both CPUs"
@@ -85,6 +94,14 @@ echo "== figures"
 echo "aarch64 build:      $machine binaries, run with $qemu -L $sysroot"
 echo "ctest -L calc:      $ctest_summary"
 echo "calc_tests:         ${gtest_passed:-0} passed, ${gtest_skipped:-0} skipped, ${gtest_failed:-0} failed"
+for name in $skipped_names; do
+  # GoogleTest prints the reason on the line before the test's SKIPPED line.
+  reason=$(awk -v name="$name" 'index($0, "[  SKIPPED ] " name " (") == 1 { print last; exit }
+                                 !/^\[/ && NF { last = $0 }' "$gtest_log")
+  echo "skipped:            $name (${reason:-no reason given})"
+done
+[ -z "$unexpected_skips" ] || echo "NOT RUN, and not meant to be skipped: $(echo $unexpected_skips)"
+[ -z "$missing_skips" ] || echo "expected to be skipped on aarch64 but was not: $(echo $missing_skips)"
 echo "sample:             $lines lines ($bytes bytes) compared byte for byte: $same"
 echo "time (s):           install $(seconds "$start" "$installed"), build $(seconds "$installed" "$built")," \
   "tests $(seconds "$built" "$tested"), sample $(seconds "$tested" "$sampled"), total $(seconds "$start" "$sampled")"

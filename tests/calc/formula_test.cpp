@@ -1,5 +1,7 @@
 #include "calc/formula.h"
 
+#include "environment.h"
+
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -30,21 +32,29 @@ std::string Text(std::int32_t x, std::int32_t y)
 // The separator from the numeric locale that the environment names, as POSIX reads it (Windows
 // reads the thread's locale instead: decimal_symbol_win32_test.cpp).
 
-// Points the numeric locale at `name` for one test and restores the environment afterwards.
+// Points the numeric locale at `name` for one test. Each test starts with none of the variables
+// that choose it set, whatever the environment the suite was started with, and the environment is
+// put back as it was when the test ends.
 class DecimalSeparatorTest : public testing::Test {
 protected:
+    void SetUp() override
+    {
+        for (const char* name : { "LC_ALL", "LC_NUMERIC", "LANG" })
+            m_environment.Unset(name);
+    }
     void SetLocale(const char* name)
     {
-        setenv("LC_ALL", name, 1);
+        m_environment.Set("LC_ALL", name);
         calc::ReadDecimalSeparator();
     }
     void TearDown() override
     {
-        unsetenv("LC_ALL");
-        setenv("LC_ALL", "C", 1);
+        // Back to the separator of a process that never read one.
+        m_environment.Set("LC_ALL", "C");
         calc::ReadDecimalSeparator();
-        unsetenv("LC_ALL");
     }
+
+    testenv::ScopedEnvironment m_environment { "LC_ALL", "LC_NUMERIC", "LANG", "LOCPATH" };
 };
 #endif
 
@@ -92,6 +102,50 @@ TEST(FormatResultText, WorkedResults)
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
         EXPECT_EQ(Text(c.x, c.y), c.text);
+    }
+}
+
+// Values no formula yields, at the edges of the digit rules, written as extended values
+// (significand, exponent): the expected texts follow from the rules by hand. Each is also written
+// into a buffer of the caller's, which must give the same text.
+TEST(FormatResultText, EdgesOfTheDigitRules)
+{
+    struct Case {
+        std::uint64_t significand;
+        int exponent;
+        const char* text;
+    };
+    const std::vector<Case> cases = {
+        { 0x8000000000000000, 0, "1" }, { 0xC000000000000000, 0, "1.5" }, { 0xA000000000000000, 1, "2.5" },
+        { 0x8000000000000000, 3, "8" }, { 0xEE6B280000000000, 29, "1000000000" },
+        // 10 itself: the estimate of one digit is one too small, and D / 10 gives 10^17.
+        { 0xA000000000000000, 3, "10" },
+        // The largest values below 2, 8, 10, 100, 10^9 and 2^31: scaled to 18 digits they round
+        // up to the next power of ten, and below 10, 100 and 10^9 the estimate is then too small.
+        { 0xFFFFFFFFFFFFFFFF, 0, "2" }, { 0xFFFFFFFFFFFFFFFF, 2, "8" }, { 0x9FFFFFFFFFFFFFFF, 3, "10" },
+        { 0xC7FFFFFFFFFFFFFF, 6, "100" }, { 0xEE6B27FFFFFFFFFF, 29, "1000000000" },
+        { 0xFFFFFFFFFFFFFFFF, 30, "2147483648" },
+        // Fifteen nines and a 16th digit of 5 carry to 10^15: the text is one digit "1" more
+        // before the separator. With a 16th digit of 4 the nines stay.
+        { 0x9FFFFFFFFFFFE97B, 3, "10" },                  // 9.999999999999995
+        { 0x9FFFFFFFFFFFE4FA, 3, "9.99999999999999" },    // 9.999999999999994
+        { 0xC7FFFFFFFFFFE3DA, 6, "100" },                 // 99.99999999999995
+        { 0xC7FFFFFFFFFFDE39, 6, "99.9999999999999" },    // 99.99999999999994
+        { 0xEE6B27FFFFFFDE72, 29, "1000000000" },         // 999999999.9999995
+        { 0xEE6B27FFFFFFD7BC, 29, "999999999.999999" },   // 999999999.9999994
+        // 9.99999999999999499792...: below the tie at the 16th digit, but its 18 digits round
+        // to ...99500, so the 16th digit is 5 and the text carries.
+        { 0x9FFFFFFFFFFFE979, 3, "10" },
+        { 0x9FFFFFFFFFFFE908, 3, "9.99999999999999" },    // 9.9999999999999949
+        // Trailing zeros of the 15 digits are dropped, and so is a separator with nothing after it.
+        { 0xC34FFF583A53B8E5, 10, "1562.49992" },
+    };
+    for (const auto& c : cases) {
+        const auto z = calc::Extended::FromParts(false, c.exponent, c.significand);
+        SCOPED_TRACE(testing::Message() << std::hex << c.significand << " * 2^" << std::dec << c.exponent - 63);
+        EXPECT_EQ(FormatResultText(z), c.text);
+        char buffer[calc::kResultTextBufferSize];
+        EXPECT_EQ(std::string(buffer, calc::FormatResultTextTo(buffer, z)), c.text);
     }
 }
 
@@ -164,19 +218,17 @@ TEST_F(DecimalSeparatorTest, CommaLocalesWriteComma)
 
 TEST_F(DecimalSeparatorTest, LcNumericCountsWhenLcAllIsUnset)
 {
-    unsetenv("LC_ALL");
-    setenv("LC_NUMERIC", "de_DE.UTF-8", 1);
-    setenv("LANG", "C.UTF-8", 1);
+    m_environment.Set("LC_NUMERIC", "de_DE.UTF-8");
+    m_environment.Set("LANG", "C.UTF-8");
     calc::ReadDecimalSeparator();
     EXPECT_EQ(calc::DecimalSeparator(), ",");
-    unsetenv("LC_NUMERIC");
-    setenv("LANG", "ru_RU.UTF-8", 1);
+    m_environment.Unset("LC_NUMERIC");
+    m_environment.Set("LANG", "ru_RU.UTF-8");
     calc::ReadDecimalSeparator();
     EXPECT_EQ(calc::DecimalSeparator(), ",");
-    setenv("LANG", "C.UTF-8", 1);
+    m_environment.Set("LANG", "C.UTF-8");
     calc::ReadDecimalSeparator();
     EXPECT_EQ(calc::DecimalSeparator(), ".");
-    unsetenv("LANG");
 }
 
 TEST_F(DecimalSeparatorTest, LeavesTheGlobalLocaleAlone)
@@ -218,13 +270,9 @@ protected:
 
     void SetUp() override
     {
+        DecimalSeparatorTest::SetUp();
         ASSERT_TRUE(s_made) << "could not make the test locales with localedef";
-        setenv("LOCPATH", s_dir.c_str(), 1);
-    }
-    void TearDown() override
-    {
-        unsetenv("LOCPATH");
-        DecimalSeparatorTest::TearDown();
+        m_environment.Set("LOCPATH", s_dir.string().c_str());
     }
 
     static inline std::filesystem::path s_dir;
