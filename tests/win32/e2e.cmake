@@ -1,0 +1,18 @@
+# The Windows program driven under wine on an X server of the test's own, as a person would use
+# it: real keys and clicks through the X server, exact texts through formula_driver, screenshots
+# at 96 and 144 dpi left in e2e/ of this directory. The test keeps a wine prefix of its own
+# (e2e-prefix here), because it changes the prefix's registry (font replacement, screen density)
+# and needs wine's desktop on its own display, so it does not use the `wine` fixture.
+add_executable(formula_driver driver.cpp)
+target_compile_definitions(formula_driver PRIVATE UNICODE _UNICODE)
+target_link_options(formula_driver PRIVATE -municode)
+target_link_libraries(formula_driver PRIVATE project_warnings user32 gdi32)
+
+# The start-up benchmark's baseline lives with the benchmark, but is built in this tree.
+add_subdirectory(${PROJECT_SOURCE_DIR}/bench/win32 ${PROJECT_BINARY_DIR}/bench/win32)
+
+add_test(NAME win32.e2e
+         COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/e2e.sh $<TARGET_FILE:formula>
+                 $<TARGET_FILE:formula_driver> ${CMAKE_CURRENT_BINARY_DIR}/e2e)
+set_tests_properties(win32.e2e PROPERTIES LABELS "win32.e2e;e2e" RESOURCE_LOCK xserver
+                     TIMEOUT 300 SKIP_RETURN_CODE 77)

@@ -1,0 +1,806 @@
+#!/usr/bin/env bash
+# End-to-end test of the Windows program under wine, on an X server of its own with openbox (wine
+# needs a window manager to hide windows promptly). A person's keys and clicks come through the
+# X server (xdotool); exact texts that xdotool cannot type (Cyrillic, control characters, lone
+# surrogates, a megabyte) go in through formula_driver, our Win32 driver, which also reads the
+# boxes back, the focus and the error box. Screenshots at 96 and 144 dpi go to ARTIFACT_DIR.
+#
+# The wine prefix is private to this test (ARTIFACT_DIR/../e2e-prefix), made, started and
+# stopped by tools/wine-run.sh as the build's other wine tests are, but apart from theirs: its
+# desktop belongs to this test's display, and its registry carries the test's settings, "MS Sans
+# Serif" replaced by DejaVu Sans (whose cell at -11 is 13 pixels high, as the window's layout
+# expects; wine's default face has 12) and the screen density, 96 or 144 dpi.
+#
+# Usage: e2e.sh FORMULA_EXE DRIVER_EXE ARTIFACT_DIR   (exit code 77: skipped)
+
+set -uo pipefail
+
+formula=${1:?usage: e2e.sh FORMULA_EXE DRIVER_EXE ARTIFACT_DIR}
+driver=${2:?usage: e2e.sh FORMULA_EXE DRIVER_EXE ARTIFACT_DIR}
+artifacts=${3:?usage: e2e.sh FORMULA_EXE DRIVER_EXE ARTIFACT_DIR}
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source=tests/e2e/xvfb.sh
+source "$here/../e2e/xvfb.sh"
+
+# Control IDs of the main window.
+Edit1=101 Edit2=102 Button1=103 Memo1=104
+declare -A control_name=([101]=Edit1 [102]=Edit2 [103]=Button1 [104]=Memo1 [0]=none [-1]=window)
+not_integer="' is not a valid integer value."
+
+passed=0
+failed=0
+work=
+app_pid=
+box_rect="0 0 0 0"
+started=$SECONDS
+
+pass() {
+    echo "ok   $1"
+    passed=$((passed + 1))
+}
+fail() {
+    echo "FAIL $1"
+    failed=$((failed + 1))
+}
+expect() { # what expected actual
+    if [[ $3 == "$2" ]]; then pass "$1: '$3'"; else fail "$1: expected '$2', got '$3'"; fi
+}
+give_up() {
+    fail "$1"
+    exit 1
+}
+
+for tool in Xvfb openbox xdotool xprop xwininfo import convert wine flock; do
+    command -v "$tool" >/dev/null || give_up "$tool is not installed"
+done
+if [[ ! -f $formula ]]; then
+    echo "skipped: $formula has not been built"
+    exit 77
+fi
+[[ -f $driver ]] || give_up "$driver has not been built"
+for locale in C.UTF-8 de_DE.UTF-8 ru_RU.UTF-8; do
+    [[ $(LC_ALL=$locale locale decimal_point 2>/dev/null) == [.,] ]] ||
+        give_up "the locale $locale is not available (generate it with locale-gen)"
+done
+
+mkdir -p "$artifacts"
+rm -f "$artifacts"/*.png "$artifacts"/*.log
+work=$(mktemp -d "${TMPDIR:-/tmp}/formula-win32-e2e.XXXXXX")
+export WINEPREFIX
+WINEPREFIX=$(cd "$artifacts/.." && pwd)/e2e-prefix
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+unset WINESERVER
+wine_run=$here/../../tools/wine-run.sh
+# Debian's /usr/bin/wine looks for the 32-bit loader first; only the 64-bit one is needed.
+wine=wine
+[[ -x /usr/lib/wine/wine64 ]] && wine=/usr/lib/wine/wine64 && export WINELOADER=$wine
+
+finish() {
+    [[ -n $app_pid ]] && kill "$app_pid" 2>/dev/null
+    stop_driver
+    # Only this prefix's server, and with it every wine process of the test.
+    "$wine_run" "$WINEPREFIX" --stop 2>/dev/null
+    local job
+    for job in $(jobs -p); do kill "$job" 2>/dev/null; done
+    stop_xvfb
+    wait 2>/dev/null
+    [[ -n $work ]] && rm -rf "$work"
+    echo "win32 e2e: $passed passed, $failed failed in $((SECONDS - started)) s"
+}
+trap finish EXIT
+
+start_xvfb "$work" || give_up "Xvfb did not start (see $work/xvfb.log)"
+mkdir -p "$work/config"
+HOME=$work XDG_CONFIG_HOME=$work/config openbox --sm-disable >"$artifacts/openbox.log" 2>&1 &
+
+wait_for() { # seconds command...: true once the command succeeds
+    local deadline=$((SECONDS + $1))
+    shift
+    until "$@"; do
+        ((SECONDS < deadline)) || return 1
+        sleep 0.05
+    done
+}
+window_manager_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+wait_for 10 window_manager_running || give_up "openbox did not start"
+
+# The prefix and its server, started afresh so that its desktop is on this display.
+"$wine_run" "$WINEPREFIX" --stop 2>/dev/null
+"$wine_run" "$WINEPREFIX" --start || give_up "tools/wine-run.sh could not start wine"
+set_reg() { # key value type data
+    "$wine" reg add "$1" /v "$2" /t "$3" /d "$4" /f </dev/null >/dev/null 2>&1
+}
+set_reg 'HKCU\Software\Wine\Fonts\Replacements' 'MS Sans Serif' REG_SZ 'DejaVu Sans'
+set_dpi() { set_reg 'HKCU\Control Panel\Desktop' LogPixels REG_DWORD "$1"; }
+set_dpi 96
+
+# --- the driver ------------------------------------------------------------------------------
+# One driver process per program run, started under the program's locale, answering one line
+# per command line.
+driver_pid=
+start_driver() { # locale
+    mkfifo "$work/to-driver" "$work/from-driver"
+    env LANG="$1" LC_ALL="$1" "$wine" "$driver" serve <"$work/to-driver" >"$work/from-driver" \
+        2>>"$artifacts/driver.log" &
+    driver_pid=$!
+    exec {driver_in}>"$work/to-driver" {driver_out}<"$work/from-driver"
+    rm -f "$work/to-driver" "$work/from-driver"
+}
+stop_driver() {
+    if [[ -n $driver_pid ]]; then
+        printf 'quit\n' >&"$driver_in" 2>/dev/null
+        exec {driver_in}>&- {driver_out}<&-
+        wait_for 5 driver_ended || kill "$driver_pid" 2>/dev/null
+        wait "$driver_pid" 2>/dev/null
+        driver_pid=
+    fi
+}
+driver_ended() { ! kill -0 "$driver_pid" 2>/dev/null; }
+# Sends one command; sets `answer` to the fields after "ok" (tab-separated) and returns 0, or
+# sets it to the failure's text and returns 1. No answer within 30 s counts as a failure.
+ask() {
+    local line IFS=$'\t'
+    printf '%s\n' "$*" >&"$driver_in"
+    if ! IFS= read -r -t 30 line <&"$driver_out"; then
+        answer="the driver did not answer '$1' within 30 s"
+        return 1
+    fi
+    answer=${line#*$'\t'}
+    [[ $line == ok* ]] || return 1
+    [[ $line == ok ]] && answer=
+    return 0
+}
+# ask, counting a failure as a failed check named WHAT.
+must() { # what command...
+    local what=$1
+    shift
+    if ask "$@"; then
+        return 0
+    fi
+    fail "$what: $answer"
+    return 1
+}
+field() { # n: the n-th field (1-based) of the last answer; empty fields count
+    local rest=$answer i
+    for ((i = 1; i < $1; i++)); do
+        [[ $rest == *$'\t'* ]] || { rest=; break; }
+        rest=${rest#*$'\t'}
+    done
+    printf '%s' "${rest%%$'\t'*}"
+}
+
+# --- the program -----------------------------------------------------------------------------
+# Starts EXE under LOCALE and its driver, waits for the window and sets app_pid, app_window (the
+# X window), title, and the client area's screen origin (client_x, client_y).
+start_program() { # exe locale name
+    env LANG="$2" LC_ALL="$2" "$wine" "$1" </dev/null >"$artifacts/$3.log" 2>&1 &
+    app_pid=$!
+    start_driver "$2"
+    ask wait-window 20000 || give_up "$3: $answer"
+    title=$(field 2)
+    app_owner=$(field 3)
+    app_owned=$(field 4)
+    app_size=$(field 5)
+    app_visible=$(field 6)
+    app_window=$(timeout 10 xdotool search --sync --all --onlyvisible --pid "$app_pid" \
+        --name '^Функция$' 2>/dev/null | head -n 1)
+    [[ -n $app_window ]] || give_up "$3: no X window of the program's process is captioned Функция"
+    ask geometry || give_up "$3: $answer"
+    read -r client_x client_y <<<"$(field 2)"
+    read -r client_width client_height <<<"$(field 3)"
+}
+program_ended() { ! kill -0 "$app_pid" 2>/dev/null; }
+# Waits for the program to end after WHAT and checks its exit code.
+expect_exit() { # what code
+    if wait_for 10 program_ended; then
+        wait "$app_pid"
+        expect "$1: exit code" "$2" "$?"
+    else
+        fail "$1: the program still runs 10 s later"
+        kill "$app_pid" 2>/dev/null
+        wait "$app_pid" 2>/dev/null
+    fi
+    app_pid=
+    stop_driver
+}
+focus_on_window() { [[ $(xdotool getwindowfocus 2>/dev/null) == "$app_window" ]]; }
+activate_window() {
+    xdotool windowactivate --sync "$app_window" 2>/dev/null
+    wait_for 5 focus_on_window || fail "openbox did not activate the window"
+}
+
+# A person's input through the X server: keys into whatever has the focus, clicks at client
+# coordinates of the main window.
+key() { xdotool key --delay 20 "$@"; }
+type_text() { xdotool type --delay 15 "$1"; }
+# Two clicks within a few pixels and the double-click time make a double click, which an edit
+# box takes as selecting a word, not as a click: successive clicks alternate 4 pixels left and
+# right of the point asked for.
+click_side=4
+click_at() { # client x, client y
+    click_side=$((-click_side))
+    xdotool mousemove $((client_x + $1 + click_side)) $((client_y + $2)) click 1
+}
+# Client coordinates of the centre of a control.
+centre() { # id
+    local left top width height
+    ask rect "$1" || { echo "0 0"; return; }
+    read -r left top width height <<<"$(field 1)"
+    echo $((left + width / 2)) $((top + height / 2))
+}
+# The window manager holds a click on a window (click-to-focus) and replays it, so keys pressed
+# right after a click can reach the program before the click: wait until the click has moved the
+# focus to the control before going on.
+click_control() { # id
+    local x y
+    read -r x y <<<"$(centre "$1")"
+    click_at "$x" "$y"
+    ask wait-focus "$1" 3000 || fail "the click did not reach ${control_name[$1]}: $answer"
+}
+
+# A click on the button, checked afterwards by what it shows (a result or the error box, which
+# takes the focus itself).
+press_button() {
+    local x y
+    read -r x y <<<"$(centre $Button1)"
+    click_at "$x" "$y"
+}
+
+expect_focus() { # what id
+    if ask wait-focus "$2" 3000; then
+        pass "$1: focus on ${control_name[$2]}"
+    else
+        ask focus
+        fail "$1: focus expected on ${control_name[$2]}, is on ${control_name[$(field 1)]-$(field 1)}"
+    fi
+}
+expect_text() { # what id text (escaped as the driver writes it)
+    if ask wait-text "$2" "$3" 3000; then
+        pass "$1: ${control_name[$2]} holds '$3'"
+    else
+        fail "$1: ${control_name[$2]} expected '$3': $answer"
+    fi
+}
+expect_no_box() { # what
+    if ask no-box; then pass "$1: no message box"; else fail "$1: $answer"; fi
+}
+# Input is handled in order: once a marker typed after KEYS has reached the control, the keys
+# have been handled. Types the marker into control ID (which has the focus) and takes it away.
+settle_in() { # id text-before
+    key End
+    type_text "~"
+    ask wait-text "$1" "$2~" 3000 || { fail "input did not reach ${control_name[$1]}: $answer"; return 1; }
+    key BackSpace
+    ask wait-text "$1" "$2" 3000
+}
+# Opens the error box by pressing the button with the mouse and checks it: the caption, the
+# text, its owner, the main window disabled, one box. Leaves it open.
+expect_box() { # what caption text
+    if ! ask box 5000; then
+        fail "$1: no error box: $answer"
+        return 1
+    fi
+    local waited=$(field 1) count=$(field 2) caption=$(field 3) owner=$(field 4) owner_text=$(field 5)
+    local enabled=$(field 6) text=$(field 7) button=$(field 8)
+    box_rect=$(field 9)
+    expect "$1: box caption" "$2" "$caption"
+    expect "$1: box text" "$3" "$text"
+    expect "$1: box owner" "TApplication $2" "$owner $owner_text"
+    expect "$1: boxes open" 1 "$count"
+    expect "$1: main window while the box is open" main-disabled "$enabled"
+    expect "$1: box button 1" "Button:OK" "$button"
+    ((waited >= 0)) && echo "     $1: the box was there ${waited} ms after the driver's click"
+}
+close_box() { # what
+    if ask box-ok 5000; then
+        pass "$1: OK closes the box"
+    else
+        fail "$1: $answer"
+        return 1
+    fi
+}
+
+# --- screenshots -----------------------------------------------------------------------------
+# The colour of a pixel of a PNG as RRGGBB.
+pixel() { # png x y
+    convert "$1" -crop "1x1+$2+$3" -depth 8 txt:- | sed -n 's/.*#\([0-9A-Fa-f]\{6\}\).*/\1/p' |
+        tr 'a-f' 'A-F'
+}
+# The screen, then the client area (CLIENT) and the whole window with its frame (NAME).
+screenshot_window() { # name
+    import -window root "$work/screen.png"
+    convert "$work/screen.png" -crop "${client_width}x${client_height}+${client_x}+${client_y}" +repage \
+        "$artifacts/$1-client.png"
+    local fx fy fw fh
+    read -r fx fy fw fh < <(xwininfo -id "$(frame_of "$app_window")" | awk '
+        /Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
+        /Width:/ { w = $NF } /Height:/ { h = $NF } END { print x, y, w, h }')
+    convert "$work/screen.png" -crop "${fw}x${fh}+${fx}+${fy}" +repage "$artifacts/$1.png"
+    echo "     screenshot: $artifacts/$1.png (client area: $artifacts/$1-client.png)"
+}
+# The window manager's frame around an X window: its ancestor just below the root.
+frame_of() { # window
+    local window=$1 parent
+    while parent=$(xwininfo -children -id "$window" 2>/dev/null | awk '/Parent window id:/ { print $4 }') &&
+        [[ -n $parent && $parent != "$(root_window)" ]]; do
+        window=$parent
+    done
+    echo "$window"
+}
+root_window() { xwininfo -root | awk '/Window id:/ { print $4 }'; }
+screenshot_box() { # name caption: the error box with the window manager's frame around it
+    local candidate x y w h cx cy cw ch
+    # The application window has the same caption but no size: take the largest.
+    read -r x y w h <<<"$box_rect"
+    w=0
+    for candidate in $(xdotool search --all --onlyvisible --pid "$app_pid" --name "^$2\$" 2>/dev/null); do
+        read -r cx cy cw ch < <(xwininfo -id "$(frame_of "$candidate")" | awk '
+            /Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
+            /Width:/ { w = $NF } /Height:/ { h = $NF } END { print x, y, w, h }')
+        ((cw * ch > w * h)) && { x=$cx y=$cy w=$cw h=$ch; }
+    done
+    ((w > 0)) || read -r x y w h <<<"$box_rect"
+    import -window root "$work/screen.png"
+    convert "$work/screen.png" -crop "${w}x${h}+${x}+${y}" +repage "$artifacts/$1.png"
+    echo "     screenshot: $artifacts/$1.png"
+}
+# Checks the client area at 96 dpi: aqua around the controls; the pictures as white rectangles
+# at the top-left corners of their controls at their own size, aqua in the rest of the controls.
+check_client_96() { # png
+    local where
+    for where in "4 4" "340 290" "100 30" "186 30" "150 72" "184 50" "104 71" "196 45" "266 45" \
+        "262 45" "230 62" "86 164" "235 164" "70 106" "251 106" "78 212" "243 212"; do
+        expect "aqua at client $where" 00FFFF "$(pixel "$1" $where)"
+    done
+    for where in "104 24" "180 24" "104 69" "180 69" "200 40" "260 40" "200 59" "260 59"; do
+        expect "picture white at client $where" FFFFFF "$(pixel "$1" $where)"
+    done
+    for where in "74 106" "143 106" "178 106" "247 106" "90 164" "231 164" "82 212" "239 212"; do
+        local colour
+        colour=$(pixel "$1" $where)
+        if [[ $colour != 00FFFF ]]; then pass "control at client $where ($colour)"; else
+            fail "control at client $where: aqua, the control is not there"; fi
+    done
+}
+
+# The scroll bars that a window's style (hexadecimal, as the driver gives it) shows.
+scroll_bars() { # "style exstyle"
+    local style=$((16#${1%% *})) bars=()
+    ((style & 0x00100000)) && bars+=(horizontal)
+    ((style & 0x00200000)) && bars+=(vertical)
+    echo "${bars[*]:-none}"
+}
+
+# --- the rescaling rule at 144 dpi, for the rectangles the driver reports ------------------------
+scaled() { # value t: value * t / 13 rounded to the nearest pixel
+    echo $((($1 * $2 * 2 + 13) / 26))
+}
+expect_rect() { # what id left top width height t
+    local l=$3 t=$4 r=$(($3 + $5)) b=$(($4 + $6))
+    local sl sr st sb
+    sl=$(scaled "$l" "$7") st=$(scaled "$t" "$7") sr=$(scaled "$r" "$7") sb=$(scaled "$b" "$7")
+    ask rect "$2"
+    expect "$1" "$sl $st $((sr - sl)) $((sb - st))" "$(field 1)"
+}
+
+###############################################################################################
+echo "-- start-up, C.UTF-8, 96 dpi"
+start_program "$formula" C.UTF-8 formula-c
+activate_window
+# The title keeps the first letter of the file name as it is: formula.exe gives "formula".
+expect "application title" formula "$title"
+expect "main window's owner" "TApplication owned-by-application" "$app_owner $app_owned"
+expect "application window" "0x0 application-visible" "$app_size $app_visible"
+ask font 'MS Sans Serif' -11
+expect "the test prefix's MS Sans Serif at -11 (T)" "dpi=96 T=13" "$(field 1) $(field 4)"
+ask geometry
+expect "window position and outer size" "228 198 356 327" "$(field 1)"
+expect "96 dpi: the client area holds the controls, no scroll bars" "none" "$(scroll_bars "$(field 4)")"
+for spec in "101 72 96 73 21 Edit" "102 176 96 73 21 Edit" "103 88 152 145 25 Button" \
+    "104 80 200 161 25 Edit" "107 104 24 81 49 Static" "108 200 40 65 25 Static"; do
+    read -r id l t w h class <<<"$spec"
+    ask rect "$id"
+    expect "control $id rectangle and class" "$l $t $w $h $class" "$(field 1) $(field 2)"
+done
+# The labels size themselves to their text, whose width is the replacement font's.
+for id in 105 106; do
+    ask rect "$id"
+    read -r l t w h <<<"$(field 1)"
+    expect "label $id left, top, height and class" "$([[ $id == 105 ]] && echo 48 || echo 152) 104 13 Static" \
+        "$l $t $h $(field 2)"
+    echo "     label $id is $w pixels wide (16 in MS Sans Serif)"
+done
+ask get-text 105
+expect "Label1" "X =" "$answer"
+ask get-text 106
+expect "Label2" "Y =" "$answer"
+ask get-text 103
+expect "Button1" "Вычислить" "$answer"
+expect_focus "first activation" $Edit1
+for id in $Edit1 $Edit2 $Memo1; do
+    ask get-text $id
+    expect "${control_name[$id]} at start-up" "" "$answer"
+done
+
+echo "-- valid inputs, keys and the mouse"
+type_text 2
+key Tab
+expect_focus "Tab from Edit1" $Edit2
+type_text 3
+key Tab
+expect_focus "Tab from Edit2" $Button1
+key Tab
+expect_focus "Tab from Button1" $Memo1
+key Tab
+expect_focus "Tab from Memo1 wraps" $Edit1
+ask selection $Edit1
+expect "tabbing into Edit1 selects its text" "0 1" "$(field 1) $(field 2)"
+key shift+Tab
+expect_focus "Shift+Tab from Edit1 wraps" $Memo1
+key shift+Tab
+expect_focus "Shift+Tab from Memo1" $Button1
+key shift+Tab
+expect_focus "Shift+Tab from Button1" $Edit2
+key shift+Tab
+expect_focus "Shift+Tab from Edit2" $Edit1
+press_button
+expect_text "2 and 3, the button clicked with the mouse" $Memo1 6.48074069840786
+expect_focus "after the click" $Button1
+
+# The mouse puts the caret where it clicks and selects nothing.
+click_control $Edit1
+expect_focus "click into Edit1" $Edit1
+ask selection $Edit1
+s=$(field 1) e=$(field 2)
+if [[ $s == "$e" ]]; then pass "a click into Edit1 selects nothing ($s $e)"; else
+    fail "a click into Edit1 selected $s..$e"; fi
+
+# Space on the focused button computes; tabbing in selects, so typing replaces.
+key Tab
+type_text 10
+key shift+Tab
+type_text 10
+key Tab Tab
+expect_focus "back on the button" $Button1
+key space
+expect_text "10 and 10, Space on the button" $Memo1 100.498756211209
+
+# Return in an input box computes nothing; Return on the button does. $10000 is 65536, and
+# 65536 * 32768 wraps to -2^31.
+key shift+Tab
+type_text 32768
+key shift+Tab
+type_text "\$10000"
+key Return
+settle_in $Edit1 "\$10000" && expect_text "Return in Edit1 computes nothing" $Memo1 100.498756211209
+expect_no_box "Return in Edit1"
+key Tab Return
+settle_in $Edit2 32768 && expect_text "Return in Edit2 computes nothing" $Memo1 100.498756211209
+key Tab Return
+expect_text "\$10000 and 32768, Return on the button" $Memo1 2147483647.5
+ask get-text $Memo1
+before_escape=$answer
+key Escape
+key Tab
+expect_focus "Escape on the button does nothing, Tab still works" $Memo1
+expect_text "Escape changed nothing" $Memo1 "$before_escape"
+expect_no_box "Escape"
+
+# A right click into a box shows the system's editing menu; Escape closes it.
+read -r x y <<<"$(centre $Edit2)"
+xdotool mousemove $((client_x + x)) $((client_y + y)) click 3
+if ask popup-menu 3000; then
+    pass "a right click into Edit2 shows a menu (at $answer)"
+    menu_rect=$answer
+    import -window root "$work/screen.png"
+    read -r mx my mw mh <<<"$menu_rect"
+    convert "$work/screen.png" -crop "${mw}x${mh}+${mx}+${my}" +repage "$artifacts/edit-menu.png"
+    echo "     screenshot: $artifacts/edit-menu.png"
+    key Escape
+    ask no-popup-menu 3000 || fail "Escape did not close the menu: $answer"
+    expect_focus "after the right click" $Edit2
+else
+    fail "a right click into Edit2: $answer"
+fi
+
+echo "-- arrows on the button"
+for arrow in "Right $Memo1" "Down $Memo1" "Left $Edit2" "Up $Edit2"; do
+    read -r name target <<<"$arrow"
+    ask set-text $Edit1 ""
+    click_control $Edit1 # somewhere else first, then Tab to the button
+    key Tab Tab
+    expect_focus "before $name" $Button1
+    key "$name"
+    expect_focus "$name on the button" "$target"
+done
+
+echo "-- Memo1: Return inserts a line break, Tab leaves"
+ask set-text $Edit1 2
+ask set-text $Edit2 3
+ask set-text $Memo1 ""
+click_control $Memo1
+expect_focus "click into Memo1" $Memo1
+type_text old
+key Return
+type_text second
+expect_text "Return in Memo1" $Memo1 'old\r\nsecond'
+key Tab
+expect_focus "Tab leaves Memo1" $Edit1
+expect_text "Tab did not go into Memo1" $Memo1 'old\r\nsecond'
+
+echo "-- the first line of the output box"
+press_button
+expect_text "a second line is kept" $Memo1 '6.48074069840786\r\nsecond'
+ask set-text $Memo1 ""
+click_control $Memo1
+key Return
+type_text second
+press_button
+expect_text "an empty first line before a second line" $Memo1 '6.48074069840786\r\nsecond'
+ask set-text $Memo1 ""
+click_control $Memo1
+long="alpha beta gamma delta epsilon zeta eta theta iota kappa"
+type_text "$long"
+ask line $Memo1 0
+line0=$(field 2)
+if ((line0 > 0 && line0 < ${#long})); then
+    pass "the long line wraps: its first displayed line has $line0 of ${#long} characters"
+    press_button
+    expect_text "a wrapped first line: only its first displayed line is replaced" $Memo1 \
+        "6.48074069840786${long:line0}"
+else
+    fail "the long line did not wrap in Memo1 (first line $line0 of ${#long} characters)"
+fi
+
+echo "-- the error paths"
+ask set-text $Memo1 "earlier"
+ask set-text $Edit1 ""
+ask set-text $Edit2 5
+click_control $Edit1
+type_text abc
+press_button
+expect_box "invalid Edit1" formula "'abc$not_integer"
+screenshot_box error-box-96 formula
+close_box "invalid Edit1"
+expect_focus "after the box" $Button1
+expect_text "Edit1 after the box" $Edit1 abc
+expect_text "Edit2 after the box" $Edit2 5
+expect_text "Memo1 after the box" $Memo1 earlier
+# The same again, by Space on the button: the same box, one of it.
+key space
+expect_box "the same input again" formula "'abc$not_integer"
+# OK by a person: Return in the box.
+key Return
+if ask wait-no-box 5000; then pass "Return closes the box"; else fail "Return on the box: $answer"; fi
+expect_focus "after the second box" $Button1
+ask set-text $Edit1 7
+ask set-text $Edit2 1x
+press_button
+expect_box "valid Edit1, invalid Edit2" formula "'1x$not_integer"
+close_box "invalid Edit2"
+expect_text "Memo1 after the Edit2 error" $Memo1 earlier
+ask set-text $Edit1 ""
+press_button
+expect_box "empty Edit1" formula "'$not_integer"
+close_box "empty Edit1"
+ask set-text $Edit1 "x y"
+ask set-text $Edit2 "also bad"
+press_button
+expect_box "both invalid: Edit1's text" formula "'x y$not_integer"
+close_box "both invalid"
+
+echo "-- hostile texts"
+for text in 'a\x01\x1Bb\x7F' $'\u200F12\u202E34\u202C\u2066' '\uD800' '1\uDC00' $'\u0417\u043d\u0430\u0447' \
+    'tab\there' '%s%n%x' '\\n\\0'; do
+    ask set-text $Edit1 "$text"
+    expect_text "set into Edit1" $Edit1 "$text"
+    ask click $Button1
+    expect_box "hostile '$text'" formula "'$text$not_integer"
+    close_box "hostile '$text'"
+done
+# Letters that xdotool cannot type, typed as an input method delivers them (one key per UTF-16
+# unit): Cyrillic, a bidi mark, a letter outside the basic plane.
+ask set-text $Edit1 ""
+click_control $Edit1
+typed=$'\u0427\u0438\u0441\u043b\u043e\u200f\U0001D465'
+must "typing" type "$typed"
+expect_text "typed into Edit1" $Edit1 "$typed"
+press_button
+expect_box "typed '$typed'" formula "'$typed$not_integer"
+close_box "typed '$typed'"
+# A NUL inside pasted text: the box shows what the edit box kept, the part before the NUL.
+ask set-text $Edit1 ""
+click_control $Edit1
+must "clipboard" paste-clipboard 'ab\0cd'
+key ctrl+v
+expect_text "a paste with a NUL inside keeps the part before it" $Edit1 ab
+ask click $Button1
+expect_box "pasted text with a NUL" formula "'ab$not_integer"
+close_box "pasted text with a NUL"
+echo "-- screenshots at 96 dpi"
+ask set-text $Edit1 2
+ask set-text $Edit2 3
+ask set-text $Memo1 ""
+press_button
+expect_text "before the screenshot" $Memo1 6.48074069840786
+screenshot_window window-96
+check_client_96 "$artifacts/window-96-client.png"
+
+echo "-- the window made smaller and maximized"
+scroll_state() { ask geometry && scroll_bars "$(field 4)"; }
+expect_scroll_bars() { # what expected
+    local deadline=$((SECONDS + 3)) got
+    while got=$(scroll_state) && [[ $got != "$2" ]] && ((SECONDS < deadline)); do sleep 0.05; done
+    expect "$1" "$2" "$got"
+}
+# The outer size; the client area is 8 pixels narrower and 27 lower, and the controls reach to
+# 265 across and 225 down.
+for size in "260 240 horizontal vertical" "340 240 vertical" "260 320 horizontal" "356 327 none"; do
+    read -r width height bars <<<"$size"
+    must "resize" resize "$width" "$height"
+    expect_scroll_bars "outer size $width x $height: scroll bars" "$bars"
+done
+outer_is() { ask geometry && [[ $(field 1) == "$1" ]]; }
+outer_not() { ask geometry && [[ $(field 1) != "$1" ]]; }
+must "maximize" syscommand maximize
+if wait_for 5 outer_not "228 198 356 327"; then
+    ask geometry
+    pass "maximized: outer $(field 1)"
+    read -r client_x client_y <<<"$(field 2)"
+    read -r client_width client_height <<<"$(field 3)"
+    expect_scroll_bars "maximized: scroll bars" none
+    ask rect $Edit1
+    expect "maximized: Edit1 stays at its place" "72 96 73 21" "$(field 1)"
+    screenshot_window window-maximized
+    expect "maximized: aqua at the far corner" 00FFFF \
+        "$(pixel "$artifacts/window-maximized-client.png" $((client_width - 5)) $((client_height - 5)))"
+    must "restore" syscommand restore
+    wait_for 5 outer_is "228 198 356 327" || fail "the window did not come back to its place and size"
+    ask geometry
+    read -r client_x client_y <<<"$(field 2)"
+    read -r client_width client_height <<<"$(field 3)"
+else
+    fail "the window did not maximize"
+fi
+
+echo "-- the close box"
+read -r frame_x frame_y frame_w _ < <(xwininfo -id "$(frame_of "$app_window")" | awk '
+    /Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
+    /Width:/ { w = $NF } /Height:/ { h = $NF } END { print x, y, w, h }')
+# openbox's close button ends the title bar on the right.
+xdotool mousemove $((frame_x + frame_w - 11)) $((frame_y + 10)) click 1
+expect_exit "the close box" 0
+
+###############################################################################################
+echo "-- a megabyte pasted into Edit1"
+# Nothing may be lost, and the box must come without a hang; the time is printed, not judged,
+# but a box that has not come within 20 s counts as a hang and ends this run.
+start_program "$formula" C.UTF-8 formula-paste
+activate_window
+expect_focus "first activation" $Edit1
+must "clipboard" paste-clipboard 'repeat:131072:1234567x'
+paste_start=$(date +%s%N)
+key ctrl+v
+if ask wait-text $Edit1 'repeat:131072:1234567x' 20000; then
+    pass "a 1 MB paste arrived whole in Edit1 ($((($(date +%s%N) - paste_start) / 1000000)) ms)"
+else
+    fail "a 1 MB paste: $answer"
+fi
+ask click $Button1
+if ask box-equals 20000 "'" 'repeat:131072:1234567x' "$not_integer"; then
+    pass "the box shows the whole megabyte ($(field 2) characters, $(field 1) ms after the click)"
+    screenshot_box error-box-1mb formula
+    if ask box-ok 20000; then pass "OK closes the 1 MB box ($(field 1) ms)"; else fail "1 MB box: $answer"; fi
+    ask length $Edit1
+    expect "Edit1 after the 1 MB box" 1048576 "$answer"
+    must "window menu Close" syscommand-close
+    expect_exit "after the 1 MB box: the window menu's Close" 0
+else
+    fail "a 1 MB text in the box: $answer"
+    kill "$app_pid" 2>/dev/null
+    wait "$app_pid" 2>/dev/null
+    app_pid=
+    stop_driver
+fi
+
+###############################################################################################
+echo "-- a renamed executable: CALC.EXE, closed with Alt+F4"
+mkdir -p "$work/Tools"
+cp "$formula" "$work/Tools/CALC.EXE"
+cp "$formula" "$work/Tools/MY.CALC.EXE"
+start_program "$work/Tools/CALC.EXE" C.UTF-8 calc
+expect "title of CALC.EXE" Calc "$title"
+ask set-text $Edit1 abc
+ask click $Button1
+expect_box "CALC.EXE" Calc "'abc$not_integer"
+close_box "CALC.EXE"
+activate_window
+key alt+F4
+expect_exit "Alt+F4" 0
+
+echo "-- MY.CALC.EXE, ended by WM_ENDSESSION while its error box is open"
+start_program "$work/Tools/MY.CALC.EXE" C.UTF-8 my-calc
+expect "title of MY.CALC.EXE" My "$title"
+ask set-text $Edit1 abc
+ask click $Button1
+expect_box "MY.CALC.EXE" My "'abc$not_integer"
+ask endsession
+echo "     WM_QUERYENDSESSION: $answer"
+expect_exit "WM_ENDSESSION with the error box open" 0
+
+###############################################################################################
+for run in "de_DE.UTF-8 , syscommand" "ru_RU.UTF-8 , endsession" "C.UTF-8 . syscommand"; do
+    read -r locale separator ending <<<"$run"
+    echo "-- the decimal separator under $locale"
+    start_program "$formula" "$locale" "formula-${locale%%.*}"
+    activate_window
+    expect_focus "$locale: first activation" $Edit1
+    type_text 2
+    key Tab
+    type_text 3
+    key Tab space
+    expect_text "$locale: 2 and 3" $Memo1 "6${separator}48074069840786"
+    must "$locale: settings change" broadcast-settingchange && echo "     broadcast: $answer"
+    ask set-text $Edit1 10
+    ask set-text $Edit2 10
+    key space
+    expect_text "$locale: after a settings change (wine keeps the process's locale data)" $Memo1 \
+        "100${separator}498756211209"
+    expect_no_box "$locale: after the settings change"
+    if [[ $ending == syscommand ]]; then
+        must "window menu Close" syscommand-close
+        expect_exit "$locale: the window menu's Close" 0
+    else
+        ask endsession
+        echo "     WM_QUERYENDSESSION: $answer"
+        expect_exit "$locale: WM_ENDSESSION" 0
+    fi
+done
+
+###############################################################################################
+echo "-- 144 dpi"
+set_dpi 144
+start_program "$formula" C.UTF-8 formula-144
+activate_window
+ask font 'MS Sans Serif' -17
+t=$(field 4)
+t=${t#T=}
+echo "     at 144 dpi the window font is -17 (-11 * 144 / 96 rounded) and T = $t"
+ask geometry
+expect "144 dpi: the window keeps its outer size" "228 198 356 327" "$(field 1)"
+expect "144 dpi: the controls reach beyond the client area: scroll bars" "horizontal vertical" \
+    "$(scroll_bars "$(field 4)")"
+for spec in "Button1 103 88 152 145 25" "Memo1 104 80 200 161 25" "Image1 107 104 24 81 49" \
+    "Image2 108 200 40 65 25"; do
+    read -r name id l tp w h <<<"$spec"
+    expect_rect "144 dpi: $name rescaled by T/13 = $t/13" "$id" "$l" "$tp" "$w" "$h" "$t"
+done
+for spec in "Edit1 101 72 96 73" "Edit2 102 176 96 73"; do
+    read -r name id l tp w <<<"$spec"
+    ask rect "$id"
+    read -r al at aw _ <<<"$(field 1)"
+    expect "144 dpi: $name left, top and width rescaled" \
+        "$(scaled "$l" "$t") $(scaled "$tp" "$t") $(($(scaled $((l + w)) "$t") - $(scaled "$l" "$t")))" "$al $at $aw"
+done
+ask set-text $Edit1 2
+ask set-text $Edit2 3
+press_button
+expect_text "144 dpi: 2 and 3" $Memo1 6.48074069840786
+screenshot_window window-144
+ask rect 107
+read -r il it _ <<<"$(field 1)"
+expect "144 dpi: Image1's picture white at its control's top-left corner" FFFFFF \
+    "$(pixel "$artifacts/window-144-client.png" "$il" "$it")"
+expect "144 dpi: Image1's picture keeps its size: aqua right of column 76" 00FFFF \
+    "$(pixel "$artifacts/window-144-client.png" $((il + 78)) $((it + 10)))"
+ask set-text $Edit1 abc
+press_button
+expect_box "144 dpi" formula "'abc$not_integer"
+screenshot_box error-box-144 formula
+close_box "144 dpi"
+activate_window
+key alt+F4
+expect_exit "144 dpi: Alt+F4" 0
+set_dpi 96
+
+((failed == 0))
