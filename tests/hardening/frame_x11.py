@@ -188,6 +188,11 @@ def run_bounded(ws, argv, env, seconds):
 
 def check_memory_limit(ws, binary, results):
     env = dict(ws.env, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+    if "ASAN_OPTIONS" in env:
+        # AddressSanitizer reserves terabytes of shadow address space at start-up, so under a
+        # limit of 100 MB it is the sanitizer that fails, before the program runs at all.
+        results.note("ulimit -v: not run under AddressSanitizer, which cannot start under it")
+        return
     for limit in (100000,):
         name = "ulimit -v %d" % limit
         code, lines, out = run_bounded(
