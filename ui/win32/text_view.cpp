@@ -12,6 +12,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace win32 {
@@ -26,6 +27,16 @@ bool IsLineBreak(wchar_t c) { return c == L'\r' || c == L'\n'; }
 bool IsLowSurrogate(wchar_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 bool IsHighSurrogate(wchar_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 
+// The explicit bidirectional controls: marks, embeddings, overrides and isolates. The view's text
+// is a left-to-right message that may quote the user's text; a control inside the quote would
+// reorder the message around it, so these are left out of what is drawn (and so have no width),
+// while the text itself, read back or copied, keeps them.
+bool IsBidiControl(wchar_t c)
+{
+    return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E)
+        || (c >= 0x2066 && c <= 0x2069);
+}
+
 class TextView {
 public:
     explicit TextView(HWND handle)
@@ -35,6 +46,10 @@ public:
     }
 
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+
+    // The characters of a displayed line as they are handed to the system to draw.
+    std::wstring DrawnLine(std::size_t line) const;
+    std::size_t LineCount() const { return m_lineStarts.size(); }
 
 private:
     int Width(wchar_t c, HDC dc);
@@ -61,6 +76,8 @@ private:
 
 int TextView::Width(wchar_t c, HDC dc)
 {
+    if (IsBidiControl(c))
+        return 0;
     int& width = m_widths[std::uint16_t(c)];
     if (width < 0) {
         // Widths are read 256 at a time; a surrogate pair is measured as two average characters.
@@ -76,6 +93,20 @@ int TextView::Width(wchar_t c, HDC dc)
         std::memcpy(&m_widths[first], block.data(), sizeof block);
     }
     return width;
+}
+
+std::wstring TextView::DrawnLine(std::size_t line) const
+{
+    std::wstring drawn;
+    if (line >= m_lineStarts.size())
+        return drawn;
+    const std::size_t end = LineEnd(line);
+    drawn.reserve(end - m_lineStarts[line]);
+    for (std::size_t k = m_lineStarts[line]; k < end; ++k) {
+        if (!IsBidiControl(m_text[k]))
+            drawn += m_text[k];
+    }
+    return drawn;
 }
 
 std::size_t TextView::LineEnd(std::size_t line) const
@@ -186,9 +217,11 @@ void TextView::Paint()
             const std::size_t begin = m_lineStarts[line];
             const std::size_t end = LineEnd(line);
             const int y = row * m_lineHeight;
-            // Left to right whatever the text holds, as the message reads.
-            ExtTextOutW(dc, kMargin, y, ETO_CLIPPED, &client, m_text.data() + begin,
-                UINT(end - begin), nullptr);
+            // Left to right (the DC's default reading order), and without the bidirectional
+            // controls, so that nothing in a quoted text can reverse the message around it.
+            const std::wstring drawn = DrawnLine(line);
+            ExtTextOutW(dc, kMargin, y, ETO_CLIPPED, &client, drawn.data(), UINT(drawn.size()),
+                nullptr);
             if (selectionEnd > begin && selectionStart < end) {
                 int left = kMargin;
                 for (std::size_t k = begin; k < std::max(begin, selectionStart); ++k)
@@ -400,6 +433,20 @@ LRESULT CALLBACK TextViewProc(HWND window, UINT message, WPARAM wParam, LPARAM l
 }
 
 } // namespace
+
+std::vector<std::wstring> TextViewDrawnLines(HWND view)
+{
+    std::vector<std::wstring> lines;
+    wchar_t name[32] {};
+    GetClassNameW(view, name, 32);
+    if (std::wstring_view(name) != kTextViewClass)
+        return lines;
+    if (const auto* self = reinterpret_cast<const TextView*>(GetWindowLongPtrW(view, GWLP_USERDATA))) {
+        for (std::size_t line = 0; line < self->LineCount(); ++line)
+            lines.push_back(self->DrawnLine(line));
+    }
+    return lines;
+}
 
 void RegisterTextView(HINSTANCE instance)
 {

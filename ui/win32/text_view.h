@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include <string>
+#include <vector>
+
 namespace win32 {
 
 // The class name of a read-only text view for long texts: it wraps at its width (at blanks where
@@ -12,5 +15,10 @@ inline constexpr wchar_t kTextViewClass[] = L"FormulaTextView";
 
 // Registers the text view's class for the module. Throws EOSError on failure.
 void RegisterTextView(HINSTANCE instance);
+
+// Returns, for each displayed line of a text view, the characters drawn for it: the line's text
+// without the explicit bidirectional controls, which are drawn as nothing so that the view's
+// left-to-right text cannot be reordered by them. Empty for a window of another class.
+std::vector<std::wstring> TextViewDrawnLines(HWND view);
 
 } // namespace win32
