@@ -2,8 +2,10 @@
 
 #include "ui/win32/Unit1.h"
 
+#include "calc/errors.h"
 #include "calc/formula.h"
 #include "ui/win32/error_box.h"
+#include "ui/win32/text.h"
 #include "ui/win32/text_view.h"
 #include "ui/win32/window.h"
 
@@ -11,6 +13,7 @@
 
 #include <windows.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -208,6 +211,46 @@ TEST_F(Frame, TheErrorBoxIsOwnedByTheApplicationWindowAndShowsTheWholeText)
         EXPECT_EQ(g_seen.owner, Application->Handle());
         EXPECT_TRUE(g_seen.hasOk);
         EXPECT_TRUE(IsWindowEnabled(Application->Handle()));
+    }
+}
+
+// The time from the error display's entry to the open box, and the box's text, for a message of
+// ten million characters; the time is printed, not judged.
+LARGE_INTEGER g_boxSeenAt {};
+
+void CALLBACK NoteAndClose(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    HWND box = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), &FindErrorBox, reinterpret_cast<LPARAM>(&box));
+    if (!box)
+        return;
+    QueryPerformanceCounter(&g_boxSeenAt);
+    KillTimer(nullptr, timer);
+    g_seen.text = win32::WindowText(GetDlgItem(box, 0xFFFF));
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+}
+
+TEST_F(Frame, ATenMillionCharacterMessageReachesTheBoxWhole)
+{
+    const std::string quoted(10'000'000, '7');
+    const std::string message = "'" + quoted + "x' is not a valid integer value";
+    LARGE_INTEGER frequency {};
+    QueryPerformanceFrequency(&frequency);
+    for (int run = 0; run < 3; ++run) {
+        g_seen = {};
+        g_boxSeenAt = {};
+        const UINT_PTR timer = SetTimer(nullptr, 0, 1, &NoteAndClose);
+        ASSERT_NE(timer, 0u);
+        LARGE_INTEGER start {};
+        QueryPerformanceCounter(&start);
+        Application->HandleException(std::make_exception_ptr(calc::EConvertError(message)));
+        KillTimer(nullptr, timer);
+        ASSERT_NE(g_boxSeenAt.QuadPart, 0);
+        std::printf("10 M characters: the box was open after %.0f ms\n",
+            double(g_boxSeenAt.QuadPart - start.QuadPart) * 1000.0 / double(frequency.QuadPart));
+        ASSERT_EQ(g_seen.text.size(), message.size() + 1);
+        EXPECT_EQ(g_seen.text.back(), L'.');
+        EXPECT_TRUE(g_seen.text.compare(0, message.size(), win32::Utf16FromUtf8(message)) == 0);
     }
 }
 

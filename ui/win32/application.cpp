@@ -104,9 +104,16 @@ std::wstring ApplicationTitle(const std::wstring& executablePath)
         win32::AsWide(frame::ApplicationTitle(win32::AsU16(executablePath), u'\\', lowerCase)));
 }
 
-std::wstring WithFullStop(const std::wstring& message)
+std::wstring WithFullStop(std::wstring message)
 {
-    return std::wstring(win32::AsWide(frame::WithFullStop(win32::AsU16(message))));
+    // The rule looks at the last code unit only: it is applied to that one, and the full stop
+    // appended in place.
+    if (!message.empty()) {
+        const char16_t last = char16_t(message.back());
+        if (frame::WithFullStop(std::u16string_view(&last, 1)).size() > 1)
+            message += L'.';
+    }
+    return message;
 }
 
 int StartupShowCommand()
@@ -331,10 +338,10 @@ void TApplication::ShowException(const calc::Exception& error)
     MessageBox(WithFullStop(win32::Utf16FromUtf8(error.Message())), Title(), MB_OK | MB_ICONERROR);
 }
 
-int TApplication::MessageBox(const std::wstring& text, const std::wstring& caption, UINT flags)
+int TApplication::MessageBox(std::wstring text, const std::wstring& caption, UINT flags)
 {
     const ProgramModal modal;
-    return win32::ShowErrorBox(Handle(), text, caption, flags);
+    return win32::ShowErrorBox(Handle(), std::move(text), caption, flags);
 }
 
 LRESULT TApplication::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)

@@ -16,8 +16,9 @@
 std::wstring ApplicationTitle(const std::wstring& executablePath);
 
 // Returns the text the error display shows for an error message: a full stop appended when the
-// message is not empty and its last character's code is above 46 (the full stop's).
-std::wstring WithFullStop(const std::wstring& message);
+// message is not empty and its last character's code is above 46 (the full stop's). The message
+// is taken over, not copied: an error text may be millions of characters long.
+std::wstring WithFullStop(std::wstring message);
 
 // Returns the show command Windows started the program with: the start-up information's
 // show-window value when it holds one, else SW_SHOWDEFAULT.
@@ -99,7 +100,8 @@ public:
     // Shows a message box owned by the application window, modal to the whole program: every
     // visible, enabled top-level window of ours is disabled while it is open, exactly those are
     // enabled again afterwards, and the window that was active is activated again.
-    int MessageBox(const std::wstring& text, const std::wstring& caption, UINT flags);
+    // The text is taken over (moved in by the error display), so a long one is not copied.
+    int MessageBox(std::wstring text, const std::wstring& caption, UINT flags);
 
 protected:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;

@@ -4,6 +4,8 @@
 #include "ui/win32/text_view.h"
 #include "ui/win32/window.h"
 
+#include <utility>
+
 namespace win32 {
 namespace {
 
@@ -20,7 +22,7 @@ bool IsLayoutControl(wchar_t c)
 }
 
 struct BoxText {
-    const std::wstring* text;
+    std::wstring* text;
     const std::wstring* caption;
     UINT flags;
 };
@@ -28,8 +30,8 @@ struct BoxText {
 INT_PTR OnInitDialog(HWND box, const BoxText& box_text)
 {
     SetWindowTextW(box, box_text.caption->c_str());
-    const HWND text = GetDlgItem(box, IDC_ERRORBOX_TEXT);
-    SetWindowTextW(text, box_text.text->c_str());
+    // The text moves into the view, which keeps it.
+    SetTextViewText(GetDlgItem(box, IDC_ERRORBOX_TEXT), std::move(*box_text.text));
     SendDlgItemMessageW(box, IDC_ERRORBOX_ICON, STM_SETICON,
         reinterpret_cast<WPARAM>(LoadIconW(nullptr, IDI_HAND)), 0);
     MessageBeep(box_text.flags & MB_ICONMASK);
@@ -69,7 +71,7 @@ bool FitsSystemMessageBox(const std::wstring& text)
     return true;
 }
 
-int ShowErrorBox(HWND owner, const std::wstring& text, const std::wstring& caption, UINT flags)
+int ShowErrorBox(HWND owner, std::wstring text, const std::wstring& caption, UINT flags)
 {
     if (FitsSystemMessageBox(text))
         return MessageBoxW(owner, text.c_str(), caption.c_str(), flags);
@@ -78,7 +80,8 @@ int ShowErrorBox(HWND owner, const std::wstring& text, const std::wstring& capti
     const INT_PTR result = DialogBoxParamW(GetModuleHandleW(nullptr),
         MAKEINTRESOURCEW(IDD_ERRORBOX), owner, &ErrorBoxProc, reinterpret_cast<LPARAM>(&boxText));
     if (result <= 0)
-        // The box of our own could not be made: the system box shows what it can.
+        // The box of our own could not be made (before its text moved into it): the system box
+        // shows what it can.
         return MessageBoxW(owner, text.c_str(), caption.c_str(), flags);
     return static_cast<int>(result);
 }

@@ -14,7 +14,8 @@ bool FitsSystemMessageBox(const std::wstring& text);
 // icon are the only forms used) and returns the button that closed it. A text that fits goes to
 // the system message box; a longer one to a box of the same parts and behaviour whose text is
 // in a read-only box that scrolls and can be selected (control identifier 0xFFFF, as the system
-// box's text). The text is plain text, left to right.
-int ShowErrorBox(HWND owner, const std::wstring& text, const std::wstring& caption, UINT flags);
+// box's text). The text is plain text, left to right. The text is taken over and moved on into
+// the box, so a long one is not copied.
+int ShowErrorBox(HWND owner, std::wstring text, const std::wstring& caption, UINT flags);
 
 } // namespace win32

@@ -50,6 +50,7 @@ public:
     // The characters of a displayed line as they are handed to the system to draw.
     std::wstring DrawnLine(std::size_t line) const;
     std::size_t LineCount() const { return m_lineStarts.size(); }
+    void SetText(std::wstring&& text);
 
 private:
     int Width(wchar_t c, HDC dc);
@@ -93,6 +94,14 @@ int TextView::Width(wchar_t c, HDC dc)
         std::memcpy(&m_widths[first], block.data(), sizeof block);
     }
     return width;
+}
+
+void TextView::SetText(std::wstring&& text)
+{
+    m_text = std::move(text);
+    m_anchor = m_caret = 0;
+    m_top = 0;
+    Layout();
 }
 
 std::wstring TextView::DrawnLine(std::size_t line) const
@@ -295,10 +304,7 @@ LRESULT TextView::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_SETTEXT:
-        m_text = lParam ? reinterpret_cast<const wchar_t*>(lParam) : L"";
-        m_anchor = m_caret = 0;
-        m_top = 0;
-        Layout();
+        SetText(lParam ? std::wstring(reinterpret_cast<const wchar_t*>(lParam)) : std::wstring());
         return TRUE;
     case WM_GETTEXTLENGTH:
         return LRESULT(m_text.size());
@@ -432,16 +438,28 @@ LRESULT CALLBACK TextViewProc(HWND window, UINT message, WPARAM wParam, LPARAM l
     return Guarded([&] { return view->HandleMessage(message, wParam, lParam); });
 }
 
+// Returns the view object of a text view, or null for a window of another class.
+TextView* ViewOf(HWND view)
+{
+    wchar_t name[32] {};
+    GetClassNameW(view, name, 32);
+    if (std::wstring_view(name) != kTextViewClass)
+        return nullptr;
+    return reinterpret_cast<TextView*>(GetWindowLongPtrW(view, GWLP_USERDATA));
+}
+
 } // namespace
+
+void SetTextViewText(HWND view, std::wstring&& text)
+{
+    if (TextView* self = ViewOf(view))
+        self->SetText(std::move(text));
+}
 
 std::vector<std::wstring> TextViewDrawnLines(HWND view)
 {
     std::vector<std::wstring> lines;
-    wchar_t name[32] {};
-    GetClassNameW(view, name, 32);
-    if (std::wstring_view(name) != kTextViewClass)
-        return lines;
-    if (const auto* self = reinterpret_cast<const TextView*>(GetWindowLongPtrW(view, GWLP_USERDATA))) {
+    if (const TextView* self = ViewOf(view)) {
         for (std::size_t line = 0; line < self->LineCount(); ++line)
             lines.push_back(self->DrawnLine(line));
     }
