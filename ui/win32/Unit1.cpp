@@ -90,9 +90,14 @@ TForm1::~TForm1()
 
 void TForm1::CreateControls(const win32::WindowDefinition& definition)
 {
-    m_dpi = static_cast<int>(GetDpiForWindow(Handle()));
+    // The program is aware of the system density only (its manifest says so): the layout is
+    // adapted to it once, here, and a move to a screen of another density is left to the system.
+    {
+        const win32::WindowDC screen(nullptr);
+        m_dpi = screen.Get() ? GetDeviceCaps(screen.Get(), LOGPIXELSY) : 0;
+    }
     if (m_dpi <= 0)
-        m_dpi = win32::kDesignDpi;
+        m_dpi = definition.pixelsPerInch;
     const int fontHeight = m_dpi == definition.pixelsPerInch
         ? -definition.fontCharacterHeight
         : win32::FontHeightForDpi(definition.fontCharacterHeight, m_dpi);
@@ -148,7 +153,7 @@ win32::Rect TForm1::LaidOut(const win32::ControlDefinition& control, HDC dc) con
     }
     case win32::ControlKind::Edit:
         // An input box is as high as the font's cell and eight thin borders.
-        bounds.height = m_cellHeight + 8 * GetSystemMetricsForDpi(SM_CYBORDER, UINT(m_dpi));
+        bounds.height = m_cellHeight + 8 * GetSystemMetrics(SM_CYBORDER);
         break;
     default:
         break;
@@ -245,9 +250,6 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         return GetFocus() == Button1 ? MAKELRESULT(IDC_BUTTON1, DC_HASDEFID) : 0;
     case DM_SETDEFID:
         return TRUE;
-    case WM_DPICHANGED:
-        // The layout is adapted once, when the window is created.
-        return 0;
     }
     return Default(message, wParam, lParam);
 }
