@@ -425,15 +425,36 @@ LRESULT TForm1::EditMessage(HWND control, UINT message, WPARAM wParam, LPARAM lP
 {
     switch (message) {
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
-    case WM_RBUTTONDOWN:
-    case WM_MBUTTONDOWN: {
+    case WM_LBUTTONDBLCLK: {
         // A click places the caret where it falls and selects nothing.
         m_mouseFocus = true;
         const LRESULT result = DefSubclassProc(control, message, wParam, lParam);
         m_mouseFocus = false;
         return result;
     }
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+        // The box itself takes the focus with these only later (the right button's on
+        // WM_CONTEXTMENU) or not at all: a click of any button into a box that has not the focus
+        // gives it the focus as a left click would, the caret where it falls and nothing
+        // selected. In a box that has the focus, the selection stays for the menu's commands.
+        if (GetFocus() != control) {
+            m_mouseFocus = true;
+            DefSubclassProc(control, WM_LBUTTONDOWN, MK_LBUTTON, lParam);
+            DefSubclassProc(control, WM_LBUTTONUP, 0, lParam);
+            m_mouseFocus = false;
+        }
+        return DefSubclassProc(control, message, wParam, lParam);
+    case WM_CONTEXTMENU:
+        if (lParam != -1) {
+            // Opened with the mouse: should the box take the focus for its menu, that is a
+            // focus by a click, which selects nothing.
+            m_mouseFocus = true;
+            const LRESULT result = DefSubclassProc(control, message, wParam, lParam);
+            m_mouseFocus = false;
+            return result;
+        }
+        break;
     case WM_SETFOCUS: {
         const LRESULT result = DefSubclassProc(control, message, wParam, lParam);
         // Entering a box other than by a click into it selects its whole text; getting the focus
