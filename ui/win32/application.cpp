@@ -51,16 +51,24 @@ std::wstring ModuleName(const void* address)
 
 struct DisabledWindows {
     std::vector<HWND> windows;
+    // An error in the callback, which must not unwind through the system's enumeration: it
+    // stops the enumeration and is raised again once EnumThreadWindows has returned.
+    std::exception_ptr error;
 };
 
-BOOL CALLBACK DisableWindow(HWND window, LPARAM list)
+BOOL CALLBACK DisableWindow(HWND window, LPARAM list) noexcept
 {
-    // Nothing here can throw; the vector's growth failing ends the program as std::terminate.
-    if (IsWindowVisible(window) && IsWindowEnabled(window)) {
-        reinterpret_cast<DisabledWindows*>(list)->windows.push_back(window);
-        EnableWindow(window, FALSE);
+    auto& disabled = *reinterpret_cast<DisabledWindows*>(list);
+    try {
+        if (IsWindowVisible(window) && IsWindowEnabled(window)) {
+            disabled.windows.push_back(window);
+            EnableWindow(window, FALSE);
+        }
+        return TRUE;
+    } catch (...) {
+        disabled.error = std::current_exception();
+        return FALSE;
     }
-    return TRUE;
 }
 
 // Disables the thread's visible, enabled top-level windows, and enables exactly those again and
@@ -72,10 +80,17 @@ public:
     {
         EnumThreadWindows(GetCurrentThreadId(), &DisableWindow,
             reinterpret_cast<LPARAM>(&m_disabled));
+        if (m_disabled.error) {
+            Restore();
+            std::rethrow_exception(m_disabled.error);
+        }
     }
     ProgramModal(const ProgramModal&) = delete;
     ProgramModal& operator=(const ProgramModal&) = delete;
-    ~ProgramModal()
+    ~ProgramModal() { Restore(); }
+
+private:
+    void Restore() noexcept
     {
         for (HWND window : m_disabled.windows) {
             if (IsWindow(window))
@@ -85,7 +100,6 @@ public:
             SetActiveWindow(m_active);
     }
 
-private:
     HWND m_active;
     DisabledWindows m_disabled;
 };

@@ -411,14 +411,35 @@ LRESULT TextView::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     return DefWindowProcW(m_handle, message, wParam, lParam);
 }
 
+// Makes the view object and gives it the creation text, which the view keeps instead of the
+// system. The error of a failed allocation or layout is handed on by the guard, and the window
+// is not made.
+LRESULT CreateView(HWND window, WPARAM wParam, LPARAM lParam) noexcept
+{
+    std::unique_ptr<TextView> view;
+    const LRESULT made = Guarded(
+        [&]() -> LRESULT {
+            view = std::make_unique<TextView>(window);
+            SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(view.get()));
+            DefWindowProcW(window, WM_NCCREATE, wParam, lParam);
+            const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+            if (create->lpszName && !IS_INTRESOURCE(create->lpszName))
+                view->SetText(std::wstring(create->lpszName));
+            return TRUE;
+        },
+        FALSE);
+    if (!made) {
+        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+        return FALSE;
+    }
+    view.release();
+    return TRUE;
+}
+
 LRESULT CALLBACK TextViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_NCCREATE) {
-        auto* view = new (std::nothrow) TextView(window);
-        if (!view)
-            return FALSE;
-        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(view));
-    }
+    if (message == WM_NCCREATE)
+        return CreateView(window, wParam, lParam);
     auto* view = reinterpret_cast<TextView*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (!view)
         return DefWindowProcW(window, message, wParam, lParam);
@@ -426,14 +447,6 @@ LRESULT CALLBACK TextViewProc(HWND window, UINT message, WPARAM wParam, LPARAM l
         SetWindowLongPtrW(window, GWLP_USERDATA, 0);
         delete view;
         return DefWindowProcW(window, message, wParam, lParam);
-    }
-    if (message == WM_NCCREATE) {
-        // The text is kept by the view, not by the system.
-        DefWindowProcW(window, message, wParam, lParam);
-        const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
-        if (create->lpszName && !IS_INTRESOURCE(create->lpszName))
-            view->HandleMessage(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(create->lpszName));
-        return TRUE;
     }
     return Guarded([&] { return view->HandleMessage(message, wParam, lParam); });
 }
