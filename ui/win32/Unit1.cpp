@@ -84,6 +84,9 @@ TForm1::TForm1()
 
 TForm1::~TForm1()
 {
+    // The window and its subclassed controls go while the font, brush and pictures they use
+    // are still there.
+    Destroy();
     if (Form1 == this)
         Form1 = nullptr;
 }

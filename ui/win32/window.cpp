@@ -2,13 +2,17 @@
 
 #include "ui/win32/errors.h"
 
+#include <utility>
+
 namespace win32 {
 
-Window::~Window()
+Window::~Window() { Destroy(); }
+
+void Window::Destroy() noexcept
 {
-    if (m_handle) {
-        SetWindowLongPtrW(m_handle, GWLP_USERDATA, 0);
-        DestroyWindow(m_handle);
+    if (const HWND handle = std::exchange(m_handle, nullptr)) {
+        SetWindowLongPtrW(handle, GWLP_USERDATA, 0);
+        DestroyWindow(handle);
     }
 }
 

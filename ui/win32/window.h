@@ -50,6 +50,11 @@ protected:
     // Handles one message; the thunk guards it.
     virtual LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) = 0;
 
+    // Destroys the window now, detached from this object first, so that the messages of its
+    // destruction (and its children's) do not reach an object partly destroyed. A derived
+    // class whose members its messages use calls it first thing in its destructor.
+    void Destroy() noexcept;
+
     LRESULT Default(UINT message, WPARAM wParam, LPARAM lParam)
     {
         return DefWindowProcW(m_handle, message, wParam, lParam);
