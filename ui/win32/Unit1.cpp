@@ -80,6 +80,8 @@ TForm1::TForm1()
     CreateControls(definition);
     UpdateScrollBars();
     FormCreate();
+    // An error a control's procedure caught on the way ends the creation as well.
+    win32::RethrowKeptError();
 }
 
 TForm1::~TForm1()

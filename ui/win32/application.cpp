@@ -247,6 +247,7 @@ void TApplication::ShowMainWindow()
 
 int TApplication::Run()
 {
+    win32::EndStartUp();
     ShowMainWindow();
     for (;;) {
         MSG message {};

@@ -5,6 +5,35 @@
 #include <utility>
 
 namespace win32 {
+namespace {
+
+// The program has one user-interface thread.
+bool g_startingUp = true;
+std::exception_ptr g_keptError;
+
+} // namespace
+
+void GuardError(std::exception_ptr error) noexcept
+{
+    if (!g_startingUp) {
+        HandleCallbackError(std::move(error));
+        return;
+    }
+    if (!g_keptError)
+        g_keptError = std::move(error);
+}
+
+void RethrowKeptError()
+{
+    if (std::exception_ptr error = std::exchange(g_keptError, nullptr))
+        std::rethrow_exception(error);
+}
+
+void EndStartUp()
+{
+    g_startingUp = false;
+    RethrowKeptError();
+}
 
 Window::~Window() { Destroy(); }
 
@@ -37,6 +66,9 @@ void Window::Create(DWORD exStyle, const wchar_t* className, const std::wstring&
 {
     const HWND handle = CreateWindowExW(exStyle, className, text.c_str(), style, x, y, width,
         height, owner, nullptr, instance, this);
+    const DWORD code = GetLastError();
+    RethrowKeptError();
+    SetLastError(code);
     CheckWin32(handle != nullptr, "CreateWindowExW");
 }
 

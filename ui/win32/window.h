@@ -14,14 +14,25 @@ namespace win32 {
 // exists, to the last-resort report). Never throws.
 void HandleCallbackError(std::exception_ptr error) noexcept;
 
-// Calls f() and returns its result; an error is handed to HandleCallbackError and `onError` is
-// returned instead, so that no error unwinds through the system's code that called us.
+// An error caught by the guard while the program starts up, before its message loop runs, is
+// kept rather than shown, and raised again by the code of ours that called into the system
+// (Window::Create, after CreateWindowExW has returned), so that it ends the start-up as an
+// error there would: with the last-resort report and exit code 1. Once the loop runs, every
+// error caught by the guard goes to HandleCallbackError. Only the first kept error counts.
+void GuardError(std::exception_ptr error) noexcept;
+// Raises the kept error, if any, and forgets it.
+void RethrowKeptError();
+// Ends the start-up: from now on the guard shows errors. Raises an error kept and not yet raised.
+void EndStartUp();
+
+// Calls f() and returns its result; an error is handed to GuardError and `onError` is returned
+// instead, so that no error unwinds through the system's code that called us.
 template <typename F> LRESULT Guarded(F&& f, LRESULT onError = 0) noexcept
 {
     try {
         return f();
     } catch (...) {
-        HandleCallbackError(std::current_exception());
+        GuardError(std::current_exception());
         return onError;
     }
 }
@@ -43,7 +54,8 @@ protected:
     static void RegisterClass(HINSTANCE instance, const wchar_t* className, HICON icon,
         HICON smallIcon);
 
-    // Creates the window with this object as its owner object. Throws EOSError on failure.
+    // Creates the window with this object as its owner object. Throws EOSError on failure, or
+    // during start-up the error one of our window procedures raised while it was being created.
     void Create(DWORD exStyle, const wchar_t* className, const std::wstring& text, DWORD style,
         int x, int y, int width, int height, HWND owner, HINSTANCE instance);
 
