@@ -443,6 +443,40 @@ TEST_F(Frame, AClickOfAnyButtonIntoABoxGivesItTheFocusWithNothingSelected)
     ShowWindow(Form1->Handle(), SW_HIDE);
 }
 
+TEST_F(Frame, TheApplicationWindowIsShownExactlyWhileTheMainWindowIs)
+{
+    if (!Form1)
+        Application->CreateForm(Form1);
+    const HWND form = Form1->Handle();
+    struct Step {
+        const char* what;
+        int command;
+        UINT positionFlags;
+    };
+    const Step steps[] = {
+        { "shown maximized", SW_SHOWMAXIMIZED, 0 },
+        { "hidden", SW_HIDE, 0 },
+        { "shown normal", SW_SHOWNORMAL, 0 },
+        { "hidden by SetWindowPos", -1, SWP_HIDEWINDOW },
+        { "shown by SetWindowPos", -1, SWP_SHOWWINDOW },
+        { "maximized while shown", SW_MAXIMIZE, 0 },
+        { "hidden while maximized", SW_HIDE, 0 },
+        { "restored from hidden", SW_RESTORE, 0 },
+        { "hidden again", SW_HIDE, 0 },
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.command >= 0)
+            ShowWindow(form, step.command);
+        else
+            SetWindowPos(form, nullptr, 0, 0, 0, 0,
+                step.positionFlags | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        EXPECT_EQ(IsWindowVisible(Application->Handle()) != FALSE, IsWindowVisible(form) != FALSE);
+    }
+    ShowWindow(form, SW_RESTORE);
+    ShowWindow(form, SW_HIDE);
+}
+
 TEST_F(Frame, TheButtonLooksLikeTheDefaultOnlyWhileItHasTheFocus)
 {
     if (!Form1)

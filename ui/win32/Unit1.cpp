@@ -240,11 +240,17 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
             return 0;
         }
         break;
-    case WM_SHOWWINDOW:
-        // Only a request to show or hide this window itself, not its owner's minimizing.
-        if (lParam == 0 && Handle() == Application->MainWindow())
-            Application->MainWindowShown(wParam != 0);
+    case WM_WINDOWPOSCHANGED: {
+        // Every way of showing or hiding the window ends here (WM_SHOWWINDOW is not sent for
+        // a show that also maximizes or restores it). A hiding while the application window is
+        // minimized is the owner's minimizing, which keeps the taskbar button.
+        const auto& position = *reinterpret_cast<const WINDOWPOS*>(lParam);
+        const bool shown = (position.flags & SWP_SHOWWINDOW) != 0;
+        if ((shown || (position.flags & SWP_HIDEWINDOW)) && Handle() == Application->MainWindow()
+            && (shown || !IsIconic(Application->Handle())))
+            Application->MainWindowShown(shown);
         break;
+    }
     case WM_ENDSESSION:
         if (wParam)
             Application->EndSession();
