@@ -2,8 +2,6 @@
 
 // Resource and control identifiers shared by the resource script and the program.
 
-#define IDC_STATIC (-1)
-
 // The main window's definition (an RCDATA table, read by window_definition.cpp) and its pictures.
 #define IDR_UNIT1 100
 #define IDB_IMAGE1 201

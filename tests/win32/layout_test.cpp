@@ -24,14 +24,20 @@ TEST(FontHeightForDpi, RoundsToNearestWithHalvesAwayFromZero)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dpi);
-        EXPECT_EQ(win32::FontHeightForDpi(11, c.dpi), c.height);
+        EXPECT_EQ(win32::FontHeightForDpi(11, c.dpi, 96), c.height);
     }
+    // The design density is the window definition's: at it the height stays as stored.
+    EXPECT_EQ(win32::FontHeightForDpi(11, 120, 120), -11);
+    EXPECT_EQ(win32::FontHeightForDpi(11, 96, 120), -9); // 8.8
 }
 
 TEST(ScaledRect, DesignTextHeightChangesNothing)
 {
     const Rect memo { 80, 200, 161, 25 };
-    EXPECT_EQ(win32::ScaledRect(memo, 13), memo);
+    EXPECT_EQ(win32::ScaledRect(memo, 13, 13), memo);
+    EXPECT_EQ(win32::ScaledRect(memo, 16, 16), memo);
+    // Against another design text height the same rectangle is rescaled.
+    EXPECT_EQ(win32::ScaledRect(memo, 13, 16), (Rect { 65, 163, 131, 20 }));
 }
 
 TEST(ScaledRect, EdgesAreScaledAndRoundedSoWidthsFollowFromThem)
@@ -56,7 +62,7 @@ TEST(ScaledRect, EdgesAreScaledAndRoundedSoWidthsFollowFromThem)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.design.left << "," << c.design.top << " T=" << c.textHeight);
-        EXPECT_EQ(win32::ScaledRect(c.design, c.textHeight), c.scaled);
+        EXPECT_EQ(win32::ScaledRect(c.design, c.textHeight, 13), c.scaled);
     }
 }
 

@@ -103,9 +103,8 @@ void TForm1::CreateControls(const win32::WindowDefinition& definition)
     }
     if (m_dpi <= 0)
         m_dpi = definition.pixelsPerInch;
-    const int fontHeight = m_dpi == definition.pixelsPerInch
-        ? -definition.fontCharacterHeight
-        : win32::FontHeightForDpi(definition.fontCharacterHeight, m_dpi);
+    const int fontHeight
+        = win32::FontHeightForDpi(definition.fontCharacterHeight, m_dpi, definition.pixelsPerInch);
     m_font.Reset(CreateFontW(fontHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
         OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
         definition.fontFace.c_str()));
@@ -121,7 +120,7 @@ void TForm1::CreateControls(const win32::WindowDefinition& definition)
     m_cellHeight = metrics.tmHeight;
 
     for (const win32::ControlDefinition& control : definition.controls) {
-        const win32::Rect bounds = LaidOut(control, dc.Get());
+        const win32::Rect bounds = LaidOut(control, definition.textHeight, dc.Get());
         const HWND handle = CreateControl(control, bounds);
         m_extent.width = std::max(m_extent.width, bounds.left + bounds.width);
         m_extent.height = std::max(m_extent.height, bounds.top + bounds.height);
@@ -144,9 +143,10 @@ void TForm1::CreateControls(const win32::WindowDefinition& definition)
     }
 }
 
-win32::Rect TForm1::LaidOut(const win32::ControlDefinition& control, HDC dc) const
+win32::Rect TForm1::LaidOut(
+    const win32::ControlDefinition& control, int designTextHeight, HDC dc) const
 {
-    win32::Rect bounds = win32::ScaledRect(control.bounds, m_textHeight);
+    win32::Rect bounds = win32::ScaledRect(control.bounds, m_textHeight, designTextHeight);
     switch (control.kind) {
     case win32::ControlKind::Label: {
         // A label fits itself to its text.

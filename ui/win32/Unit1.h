@@ -26,9 +26,6 @@ public:
     // line of Memo1; a text that is no whole number raises EConvertError before anything changes.
     void Button1Click();
 
-    // The height of "0" in the window font on this screen, which decided the rescaling.
-    int TextHeight() const { return m_textHeight; }
-
     HWND Label1 = nullptr;
     HWND Label2 = nullptr;
     HWND Edit1 = nullptr;
@@ -44,7 +41,8 @@ protected:
 private:
     void CreateControls(const win32::WindowDefinition& definition);
     HWND CreateControl(const win32::ControlDefinition& control, const win32::Rect& bounds);
-    win32::Rect LaidOut(const win32::ControlDefinition& control, HDC dc) const;
+    win32::Rect LaidOut(
+        const win32::ControlDefinition& control, int designTextHeight, HDC dc) const;
 
     static LRESULT CALLBACK ControlProc(HWND control, UINT message, WPARAM wParam, LPARAM lParam,
         UINT_PTR id, DWORD_PTR form);
@@ -70,9 +68,11 @@ private:
     COLORREF m_color = 0;
     win32::Bitmap m_picture1;
     win32::Bitmap m_picture2;
-    int m_dpi = win32::kDesignDpi;
-    int m_textHeight = win32::kDesignTextHeight;
-    int m_cellHeight = win32::kDesignTextHeight;
+    // The screen's density, the height of "0" and the cell height in the window font there:
+    // set from the window definition and the screen as the controls are made.
+    int m_dpi = 0;
+    int m_textHeight = 0;
+    int m_cellHeight = 0;
     win32::Size m_extent;
     POINT m_scroll { 0, 0 };
     HWND m_lastFocus = nullptr;

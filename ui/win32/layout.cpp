@@ -15,21 +15,21 @@ int ScaleRounded(int value, int numerator, int denominator)
     return static_cast<int>(rounded);
 }
 
-int FontHeightForDpi(int characterHeight, int dpi)
+int FontHeightForDpi(int characterHeight, int dpi, int designDpi)
 {
-    if (dpi == kDesignDpi)
+    if (dpi == designDpi)
         return -characterHeight;
-    return -ScaleRounded(characterHeight, dpi, kDesignDpi);
+    return -ScaleRounded(characterHeight, dpi, designDpi);
 }
 
-Rect ScaledRect(const Rect& design, int textHeight)
+Rect ScaledRect(const Rect& design, int textHeight, int designTextHeight)
 {
-    if (textHeight == kDesignTextHeight)
+    if (textHeight == designTextHeight)
         return design;
-    const int left = ScaleRounded(design.left, textHeight, kDesignTextHeight);
-    const int top = ScaleRounded(design.top, textHeight, kDesignTextHeight);
-    const int right = ScaleRounded(design.left + design.width, textHeight, kDesignTextHeight);
-    const int bottom = ScaleRounded(design.top + design.height, textHeight, kDesignTextHeight);
+    const int left = ScaleRounded(design.left, textHeight, designTextHeight);
+    const int top = ScaleRounded(design.top, textHeight, designTextHeight);
+    const int right = ScaleRounded(design.left + design.width, textHeight, designTextHeight);
+    const int bottom = ScaleRounded(design.top + design.height, textHeight, designTextHeight);
     return { left, top, right - left, bottom - top };
 }
 

@@ -19,22 +19,20 @@ struct Size {
     friend bool operator==(const Size&, const Size&) = default;
 };
 
-// The density the window definition was made for, and the height of "0" in its font there.
-inline constexpr int kDesignDpi = 96;
-inline constexpr int kDesignTextHeight = 13;
-
 // Returns value * numerator / denominator rounded to the nearest whole number, halves away from
 // zero. Requires denominator > 0 and a product that fits in 64 bits.
 int ScaleRounded(int value, int numerator, int denominator);
 
 // Returns the font height (the negative character height) for a screen of `dpi` dots per inch:
-// -characterHeight at the design density, else -characterHeight * dpi / 96 rounded to nearest.
-int FontHeightForDpi(int characterHeight, int dpi);
+// -characterHeight at the design density `designDpi` (the window definition's, 96), else
+// -characterHeight * dpi / designDpi rounded to nearest. Requires designDpi > 0.
+int FontHeightForDpi(int characterHeight, int dpi, int designDpi);
 
-// Returns a control's rectangle rescaled by textHeight / 13: left and top edges, and right and
-// bottom edges (left + width, top + height), each scaled and rounded; width and height follow.
-// Unchanged when textHeight is 13.
-Rect ScaledRect(const Rect& design, int textHeight);
+// Returns a control's rectangle rescaled by textHeight / designTextHeight (the window
+// definition's height of "0", 13): left and top edges, and right and bottom edges (left + width,
+// top + height), each scaled and rounded; width and height follow. Unchanged when textHeight is
+// designTextHeight. Requires designTextHeight > 0.
+Rect ScaledRect(const Rect& design, int textHeight, int designTextHeight);
 
 // Returns the size at which a picture is drawn in a control with proportional drawing: its own
 // size when it fits; otherwise shrunk keeping its proportions, each length cut to a whole number.

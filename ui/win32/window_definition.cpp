@@ -76,6 +76,8 @@ WindowDefinition LoadWindowDefinition(HINSTANCE instance, int id)
     definition.fontCharacterHeight = reader.Word();
     definition.pixelsPerInch = reader.Word();
     definition.textHeight = reader.Word();
+    if (definition.pixelsPerInch <= 0 || definition.textHeight <= 0)
+        throw calc::Exception("The window definition gives no design density or text height");
     const int count = reader.Word();
     for (int i = 0; i < count; ++i) {
         ControlDefinition control;

@@ -20,7 +20,7 @@ struct ControlDefinition {
 };
 
 // A window's layout, properties and controls as stored in the program's resources; lengths are
-// pixels at the design density.
+// pixels at the design density `pixelsPerInch`, where "0" in the font is `textHeight` high.
 struct WindowDefinition {
     std::wstring caption;
     Rect bounds;
