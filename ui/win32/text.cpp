@@ -7,9 +7,6 @@ namespace {
 
 static_assert(sizeof(wchar_t) == sizeof(char16_t), "UTF-16 wide characters");
 
-bool IsHigh(std::uint32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool IsLow(std::uint32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
-
 void Append(std::string& out, std::uint32_t code)
 {
     if (code < 0x80) {
@@ -37,7 +34,7 @@ std::string Utf8FromUtf16(std::wstring_view text)
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
         std::uint32_t code = std::uint16_t(text[i]);
-        if (IsHigh(code) && i + 1 < text.size() && IsLow(std::uint16_t(text[i + 1]))) {
+        if (IsHighSurrogate(code) && i + 1 < text.size() && IsLowSurrogate(std::uint16_t(text[i + 1]))) {
             code = 0x10000 + ((code - 0xD800) << 10) + (std::uint16_t(text[i + 1]) - 0xDC00);
             ++i;
         }

@@ -2,6 +2,7 @@
 
 #include "ui/win32/errors.h"
 #include "ui/win32/handles.h"
+#include "ui/win32/text.h"
 #include "ui/win32/window.h"
 
 #include <windowsx.h>
@@ -24,8 +25,6 @@ constexpr std::size_t kMaxLineLength = 1024;
 constexpr int kMargin = 2;
 
 bool IsLineBreak(wchar_t c) { return c == L'\r' || c == L'\n'; }
-bool IsLowSurrogate(wchar_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
-bool IsHighSurrogate(wchar_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 
 // The explicit bidirectional controls: marks, embeddings, overrides and isolates. The view's text
 // is a left-to-right message that may quote the user's text; a control inside the quote would
