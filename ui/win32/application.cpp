@@ -194,11 +194,13 @@ TApplication::TApplication(HINSTANCE instance, int showCommand)
     , m_showCommand(showCommand)
 {
     Application = this;
-    m_icon = static_cast<HICON>(LoadImageW(instance, L"MAINICON", IMAGE_ICON, 0, 0, LR_DEFAULTSIZE));
+    // Shared icons belong to the module and are never destroyed.
+    m_icon = static_cast<HICON>(
+        LoadImageW(instance, L"MAINICON", IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
     if (!m_icon)
         m_icon = LoadIconW(nullptr, IDI_APPLICATION);
     m_smallIcon = static_cast<HICON>(LoadImageW(instance, L"MAINICON", IMAGE_ICON,
-        GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
+        GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), LR_SHARED));
     if (!m_smallIcon)
         m_smallIcon = m_icon;
 
