@@ -6,6 +6,7 @@
 #include <array>
 #include <bit>
 #include <cassert>
+#include <cmath>
 #include <cstring>
 
 namespace calc {
@@ -122,21 +123,18 @@ bool IsSingleCodePoint(const char* s)
     return p[length] == 0;
 }
 
-// Returns a whole number within 1.01 of Z * 2^s for Z = sqrt(m^2 + m), 2^10 <= m < 2^31 and
-// s = 64 - bitlength(m), from one double division and no root.
+// Returns c = G * 2^s - Z * 2^s to within 0.01, for Z = sqrt(m^2 + m), G = m + 1/2,
+// 2^10 <= m < 2^31 and s = 64 - bitlength(m), from one double division and no root.
 //
-// With G = m + 1/2, Z = sqrt(G^2 - 1/4), so G - Z = 1 / (4 (G + Z)), whose series is
-// 1/(8G) + 1/(128 G^3) + 1/(1024 G^5) + ..., and Z * 2^s = G * 2^s - c: G * 2^s is the whole
-// number m * 2^s + 2^(s - 1), and c = 2^(s - 3) / G * (1 + 1/(16 G^2) + 1/(128 G^4) + ...) is at
-// most 2^(62 - 2 bitlength(m)) <= 2^40. The two terms kept leave out less than
-// c / (127 G^4) <= 2^-6, and the five roundings of the double operations less than
-// 5 * 2^-53 * c <= 2^-10, so c is known to within 0.02 and its whole part to within 1.02.
-std::uint64_t ScaledRootEstimate(std::uint64_t m, int s)
+// Z = sqrt(G^2 - 1/4), so G - Z = 1 / (4 (G + Z)), whose series is 1/(8G) + 1/(128 G^3) +
+// 1/(1024 G^5) + ..., and c = 2^(s - 3) / G * (1 + 1/(16 G^2) + 1/(128 G^4) + ...) is at most
+// 2^(62 - 2 bitlength(m)) <= 2^40. The two terms kept leave out less than c / (127 G^4) <= 1/127,
+// and the five roundings of the double operations less than 5 * 2^-53 * c <= 2^-10.
+double RootBelowMidpointScaled(std::uint64_t m, int s)
 {
     const double w = 1.0 / (static_cast<double>(static_cast<std::int64_t>(m)) + 0.5);
     const double scale = std::bit_cast<double>(static_cast<std::uint64_t>(1023 + s - 3) << 52); // 2^(s - 3)
-    const double c = w * scale * (1.0 + w * w * 0.0625);
-    return (m << s) + (std::uint64_t { 1 } << (s - 1)) - static_cast<std::uint64_t>(static_cast<std::int64_t>(c));
+    return w * scale * (1.0 + w * w * 0.0625);
 }
 
 } // namespace
@@ -159,8 +157,21 @@ Extended FormulaValue(std::int32_t x, std::int32_t y)
         return SqrtExtended(n);
     // Z lies in [m, m + 1/2), so with s = 64 - bitlength(m) the significand is the whole number
     // nearest to Z * 2^s = sqrt(N * 4^s).
+    //
+    // Z * 2^s = G * 2^s - c with G = m + 1/2, and G * 2^s is the whole number m * 2^s + 2^(s - 1),
+    // so the significand is G * 2^s less the whole number nearest to c (c is irrational: no
+    // tie). The estimate of c is off by less than 0.01, and adding 1/2 to it by at most 2^-13
+    // more; so its nearest whole number is c's, the whole part of the sum, unless the sum lies
+    // within 1/64 of a whole number. Then, about once in 32, the exact test of NearestRootNear
+    // settles it from the estimate, which is within 1.02 of Z * 2^s.
     const int s = std::countl_zero(m);
-    return Extended::FromParts(false, 63 - s, NearestRootNear(uint128 { n } << (2 * s), ScaledRootEstimate(m, s)));
+    const std::uint64_t midpoint = (m << s) + (std::uint64_t { 1 } << (s - 1));
+    const double c = RootBelowMidpointScaled(m, s) + 0.5;
+    const auto whole = static_cast<std::int64_t>(c);
+    const std::uint64_t significand = midpoint - static_cast<std::uint64_t>(whole);
+    if (std::abs(c - static_cast<double>(whole) - 0.5) > 0.5 - 0x1p-6) [[unlikely]]
+        return Extended::FromParts(false, 63 - s, NearestRootNear(uint128 { n } << (2 * s), significand));
+    return Extended::FromParts(false, 63 - s, significand);
 }
 
 std::size_t FormatResultTextTo(char* buffer, Extended z)
