@@ -55,25 +55,24 @@ constexpr std::array<DecimalScale, 31> kDecimalScales = [] {
 // notice) and read by every result text.
 std::string g_decimalSeparator = ".";
 
-// "00" to "99" as two characters in a 16-bit number, the first in the low byte.
-constexpr std::array<std::uint16_t, 100> kDigitPairs = [] {
-    std::array<std::uint16_t, 100> pairs {};
-    for (int i = 0; i < 100; ++i)
-        pairs[static_cast<std::size_t>(i)] = static_cast<std::uint16_t>(('0' + i / 10) | ('0' + i % 10) << 8);
-    return pairs;
-}();
-
 // Returns the eight decimal digits of v < 10^8, leading zeros included, as ASCII characters in
-// the bytes of a word, the first digit in the lowest byte: four pairs from the table, split off
-// by divisions by constants that run side by side.
+// the bytes of a word, the first digit in the lowest byte. The two halves of four digits go into
+// 32-bit lanes, then each lane splits into its two pairs in 16-bit lanes and each pair into its
+// two digits in bytes, by multiplications that serve all lanes at once; no product crosses into
+// the next lane. A lane x splits into x / k and x mod k as x * 2^width - (x / k) * (k * 2^width
+// - 1), the quotient in the low half, so the first digits stay lowest. The quotients come from
+// multiply-shift: 10486 / 2^20 = ceil(2^20 / 100) / 2^20 gives x / 100 for every x < 10^4
+// (x / 100 + x * 2.3 * 10^-7, which never reaches the next whole number), and 103 / 2^10 gives
+// x / 10 for every x < 100 (x / 10 + x * 5.9 * 10^-4, likewise).
 [[gnu::always_inline]] inline std::uint64_t EightDigits(std::uint32_t v)
 {
     const std::uint32_t high = v / 10000;
-    const std::uint32_t low = v - high * 10000;
-    const std::uint32_t a = high / 100;
-    const std::uint32_t b = low / 100;
-    return std::uint64_t { kDigitPairs[a] } | std::uint64_t { kDigitPairs[high - a * 100] } << 16
-        | std::uint64_t { kDigitPairs[b] } << 32 | std::uint64_t { kDigitPairs[low - b * 100] } << 48;
+    const std::uint64_t fours = high | std::uint64_t { v - high * 10000 } << 32;
+    const std::uint64_t hundreds = (fours * 10486) >> 20 & 0x0000007F0000007F;
+    const std::uint64_t pairs = (fours << 16) - hundreds * (100 * 65536 - 1);
+    const std::uint64_t tens = (pairs * 103) >> 10 & 0x000F000F000F000F;
+    const std::uint64_t digits = (pairs << 8) - tens * (10 * 256 - 1);
+    return digits | 0x3030303030303030;
 }
 
 // Stores the 16 bytes of v at out, the lowest byte first.
