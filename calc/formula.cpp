@@ -54,6 +54,10 @@ constexpr std::array<DecimalScale, 31> kDecimalScales = [] {
 // The separator is written only from the user-interface thread (at start-up and after a settings
 // notice) and read by every result text.
 std::string g_decimalSeparator = ".";
+// The same separator's bytes for the text writer, zero bytes past its length (one to four bytes:
+// one UTF-8 encoded code point).
+std::array<char, 4> g_separatorBytes = { '.' };
+std::size_t g_separatorLength = 1;
 
 // Returns the eight decimal digits of v < 10^8, leading zeros included, as ASCII characters in
 // the bytes of a word, the first digit in the lowest byte. The two halves of four digits go into
@@ -253,11 +257,10 @@ std::size_t FormatResultTextTo(char* buffer, Extended z)
     StoreBytes(buffer, string);
     if (count <= digitsBefore)
         return static_cast<std::size_t>(digitsBefore);
-    const std::size_t separator = g_decimalSeparator.size();
-    if (separator == 1)
-        buffer[digitsBefore] = g_decimalSeparator[0];
-    else
-        std::memcpy(buffer + digitsBefore, g_decimalSeparator.data(), separator);
+    // All four bytes of the separator's copy are stored, whatever its length, so that there is no
+    // branch and no call: the digits that follow overwrite what lies past it.
+    const std::size_t separator = g_separatorLength;
+    std::memcpy(buffer + digitsBefore, g_separatorBytes.data(), g_separatorBytes.size());
     StoreBytes(buffer + digitsBefore + separator, string >> (8 * digitsBefore));
     return static_cast<std::size_t>(count) + separator;
 }
@@ -272,6 +275,9 @@ void ReadDecimalSeparator()
 {
     std::string symbol = SystemDecimalSymbol();
     g_decimalSeparator = IsSingleCodePoint(symbol.c_str()) ? std::move(symbol) : std::string(".");
+    g_separatorBytes = {};
+    std::memcpy(g_separatorBytes.data(), g_decimalSeparator.data(), g_decimalSeparator.size());
+    g_separatorLength = g_decimalSeparator.size();
 }
 
 const std::string& DecimalSeparator()
