@@ -163,16 +163,18 @@ Extended FormulaValue(std::int32_t x, std::int32_t y)
     //
     // Z * 2^s = G * 2^s - c with G = m + 1/2, and G * 2^s is the whole number m * 2^s + 2^(s - 1),
     // so the significand is G * 2^s less the whole number nearest to c (c is irrational: no
-    // tie). The estimate of c is off by less than 0.01, and adding 1/2 to it by at most 2^-13
-    // more; so its nearest whole number is c's, the whole part of the sum, unless the sum lies
-    // within 1/64 of a whole number. Then, about once in 32, the exact test of NearestRootNear
-    // settles it from the estimate, which is within 1.02 of Z * 2^s.
+    // tie). The estimate of c (below 2^41) is off by less than 0.01; adding 2^52 to it rounds it
+    // to a whole number, which then stands in the low 52 bits of the sum's pattern. That is c's
+    // nearest whole number unless the estimate lies within 1/64 of a half. Then, about once in
+    // 32, the exact test of NearestRootNear settles it from that whole number, within 1.02 of
+    // Z * 2^s whatever the rounding direction of the double arithmetic.
     const int s = std::countl_zero(m);
     const std::uint64_t midpoint = (m << s) + (std::uint64_t { 1 } << (s - 1));
-    const double c = RootBelowMidpointScaled(m, s) + 0.5;
-    const auto whole = static_cast<std::int64_t>(c);
-    const std::uint64_t significand = midpoint - static_cast<std::uint64_t>(whole);
-    if (std::abs(c - static_cast<double>(whole) - 0.5) > 0.5 - 0x1p-6) [[unlikely]]
+    const double c = RootBelowMidpointScaled(m, s);
+    const double rounded = c + 0x1p52;
+    const std::uint64_t whole = std::bit_cast<std::uint64_t>(rounded) & ((std::uint64_t { 1 } << 52) - 1);
+    const std::uint64_t significand = midpoint - whole;
+    if (std::abs(c - (rounded - 0x1p52)) > 0.5 - 0x1p-6) [[unlikely]]
         return Extended::FromParts(false, 63 - s, NearestRootNear(uint128 { n } << (2 * s), significand));
     return Extended::FromParts(false, 63 - s, significand);
 }
