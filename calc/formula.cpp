@@ -166,8 +166,9 @@ Extended FormulaValue(std::int32_t x, std::int32_t y)
     // tie). The estimate of c (below 2^41) is off by less than 0.01; adding 2^52 to it rounds it
     // to a whole number, which then stands in the low 52 bits of the sum's pattern. That is c's
     // nearest whole number unless the estimate lies within 1/64 of a half. Then, about once in
-    // 32, the exact test of NearestRootNear settles it from that whole number, within 1.02 of
-    // Z * 2^s whatever the rounding direction of the double arithmetic.
+    // 32, the exact test of NearestRootNear settles it, starting from the significand that whole
+    // number gives, which lies within 1.02 of Z * 2^s whatever the rounding direction of the
+    // double arithmetic.
     const int s = std::countl_zero(m);
     const std::uint64_t midpoint = (m << s) + (std::uint64_t { 1 } << (s - 1));
     const double c = RootBelowMidpointScaled(m, s);
