@@ -6,6 +6,7 @@
 #include <array>
 #include <bit>
 #include <cassert>
+#include <cmath>
 #include <cstring>
 
 namespace calc {
@@ -21,47 +22,61 @@ constexpr std::array<std::uint64_t, 19> kPowersOfTen = [] {
     }
     return powers;
 }();
-// For each 10^k: its bit length b, and the least 64-bit significand m with m * 10^k >= 2^(63 + b).
-struct ScaledLength {
-    int bits;
-    std::uint64_t threshold;
-};
-constexpr std::array<ScaledLength, 19> kScaledLength = [] {
-    std::array<ScaledLength, 19> lengths {};
-    for (std::size_t k = 0; k < lengths.size(); ++k) {
-        const int bits = BitLength(kPowersOfTen[k]);
-        const uint128 top = uint128 { 1 } << (63 + bits);
-        lengths[k] = { bits, static_cast<std::uint64_t>((top + kPowersOfTen[k] - 1) / kPowersOfTen[k]) };
-    }
-    return lengths;
-}();
-
 constexpr int kIntermediateDigits = 18;
 constexpr int kSignificantDigits = 15;
 
+// What the scaling to 18 digits needs for a value of binary exponent e (2^e <= z < 2^(e + 1)),
+// 0 <= e <= 30, so that nothing of it waits for a computation from e: the estimate E of the
+// digits before the separator, the power 10^(18 - E), and the two places where the top 64 bits
+// of p = significand * 10^(18 - E) start. p has 63 + b or 64 + b bits for b = bitlength(10^(18 -
+// E)); it has the longer length exactly when the significand reaches `threshold`, the least m
+// with m * 10^(18 - E) >= 2^(63 + b). Then the 64-bit rounding drops the low b - 1 or b bits.
+struct DecimalScale {
+    std::uint64_t power;
+    std::uint64_t threshold;
+    int shortDrop;
+    int digitsBefore;
+};
+constexpr std::array<DecimalScale, 31> kDecimalScales = [] {
+    std::array<DecimalScale, 31> scales {};
+    for (int e = 0; e < static_cast<int>(scales.size()); ++e) {
+        // E = floor(e * 19728 / 2^16) + 1; 19728 / 2^16 lies just below log10(2), so for these
+        // e the estimate is exact or one too small.
+        const int digitsBefore = ((e * 19728) >> 16) + 1;
+        const std::uint64_t power = kPowersOfTen[static_cast<std::size_t>(kIntermediateDigits - digitsBefore)];
+        const int bits = BitLength(power);
+        const uint128 top = uint128 { 1 } << (63 + bits);
+        scales[static_cast<std::size_t>(e)] = { power, static_cast<std::uint64_t>((top + power - 1) / power), bits - 1,
+                                                digitsBefore };
+    }
+    return scales;
+}();
 // The separator is written only from the user-interface thread (at start-up and after a settings
 // notice) and read by every result text.
 std::string g_decimalSeparator = ".";
-
-// "00" to "99" as two characters in a 16-bit number, the first in the low byte.
-constexpr std::array<std::uint16_t, 100> kDigitPairs = [] {
-    std::array<std::uint16_t, 100> pairs {};
-    for (int i = 0; i < 100; ++i)
-        pairs[static_cast<std::size_t>(i)] = static_cast<std::uint16_t>(('0' + i / 10) | ('0' + i % 10) << 8);
-    return pairs;
-}();
+// The same separator's bytes for the text writer, zero bytes past its length (one to four bytes:
+// one UTF-8 encoded code point).
+std::array<char, 4> g_separatorBytes = { '.' };
+std::size_t g_separatorLength = 1;
 
 // Returns the eight decimal digits of v < 10^8, leading zeros included, as ASCII characters in
-// the bytes of a word, the first digit in the lowest byte: four pairs from the table, split off
-// by divisions by constants that run side by side.
+// the bytes of a word, the first digit in the lowest byte. The two halves of four digits go into
+// 32-bit lanes, then each lane splits into its two pairs in 16-bit lanes and each pair into its
+// two digits in bytes, by multiplications that serve all lanes at once; no product crosses into
+// the next lane. A lane x splits into x / k and x mod k as x * 2^width - (x / k) * (k * 2^width
+// - 1), the quotient in the low half, so the first digits stay lowest. The quotients come from
+// multiply-shift: 10486 / 2^20 = ceil(2^20 / 100) / 2^20 gives x / 100 for every x < 10^4
+// (x / 100 + x * 2.3 * 10^-7, which never reaches the next whole number), and 103 / 2^10 gives
+// x / 10 for every x < 100 (x / 10 + x * 5.9 * 10^-4, likewise).
 [[gnu::always_inline]] inline std::uint64_t EightDigits(std::uint32_t v)
 {
     const std::uint32_t high = v / 10000;
-    const std::uint32_t low = v - high * 10000;
-    const std::uint32_t a = high / 100;
-    const std::uint32_t b = low / 100;
-    return std::uint64_t { kDigitPairs[a] } | std::uint64_t { kDigitPairs[high - a * 100] } << 16
-        | std::uint64_t { kDigitPairs[b] } << 32 | std::uint64_t { kDigitPairs[low - b * 100] } << 48;
+    const std::uint64_t fours = high | std::uint64_t { v - high * 10000 } << 32;
+    const std::uint64_t hundreds = (fours * 10486) >> 20 & 0x0000007F0000007F;
+    const std::uint64_t pairs = (fours << 16) - hundreds * (100 * 65536 - 1);
+    const std::uint64_t tens = (pairs * 103) >> 10 & 0x000F000F000F000F;
+    const std::uint64_t digits = (pairs << 8) - tens * (10 * 256 - 1);
+    return digits | 0x3030303030303030;
 }
 
 // Stores the 16 bytes of v at out, the lowest byte first.
@@ -111,21 +126,18 @@ bool IsSingleCodePoint(const char* s)
     return p[length] == 0;
 }
 
-// Returns a whole number within 1.01 of Z * 2^s for Z = sqrt(m^2 + m), 2^10 <= m < 2^31 and
-// s = 64 - bitlength(m), from one double division and no root.
+// Returns c = G * 2^s - Z * 2^s to within 0.01, for Z = sqrt(m^2 + m), G = m + 1/2,
+// 2^10 <= m < 2^31 and s = 64 - bitlength(m), from one double division and no root.
 //
-// With G = m + 1/2, Z = sqrt(G^2 - 1/4), so G - Z = 1 / (4 (G + Z)), whose series is
-// 1/(8G) + 1/(128 G^3) + 1/(1024 G^5) + ..., and Z * 2^s = G * 2^s - c: G * 2^s is the whole
-// number m * 2^s + 2^(s - 1), and c = 2^(s - 3) / G * (1 + 1/(16 G^2) + 1/(128 G^4) + ...) is at
-// most 2^(62 - 2 bitlength(m)) <= 2^40. The two terms kept leave out less than
-// c / (127 G^4) <= 2^-6, and the five roundings of the double operations less than
-// 5 * 2^-53 * c <= 2^-10, so c is known to within 0.02 and its whole part to within 1.02.
-std::uint64_t ScaledRootEstimate(std::uint64_t m, int s)
+// Z = sqrt(G^2 - 1/4), so G - Z = 1 / (4 (G + Z)), whose series is 1/(8G) + 1/(128 G^3) +
+// 1/(1024 G^5) + ..., and c = 2^(s - 3) / G * (1 + 1/(16 G^2) + 1/(128 G^4) + ...) is at most
+// 2^(62 - 2 bitlength(m)) <= 2^40. The two terms kept leave out less than c / (127 G^4) <= 1/127,
+// and the five roundings of the double operations less than 5 * 2^-53 * c <= 2^-10.
+double RootBelowMidpointScaled(std::uint64_t m, int s)
 {
     const double w = 1.0 / (static_cast<double>(static_cast<std::int64_t>(m)) + 0.5);
     const double scale = std::bit_cast<double>(static_cast<std::uint64_t>(1023 + s - 3) << 52); // 2^(s - 3)
-    const double c = w * scale * (1.0 + w * w * 0.0625);
-    return (m << s) + (std::uint64_t { 1 } << (s - 1)) - static_cast<std::uint64_t>(static_cast<std::int64_t>(c));
+    return w * scale * (1.0 + w * w * 0.0625);
 }
 
 } // namespace
@@ -148,8 +160,24 @@ Extended FormulaValue(std::int32_t x, std::int32_t y)
         return SqrtExtended(n);
     // Z lies in [m, m + 1/2), so with s = 64 - bitlength(m) the significand is the whole number
     // nearest to Z * 2^s = sqrt(N * 4^s).
+    //
+    // Z * 2^s = G * 2^s - c with G = m + 1/2, and G * 2^s is the whole number m * 2^s + 2^(s - 1),
+    // so the significand is G * 2^s less the whole number nearest to c (c is irrational: no
+    // tie). The estimate of c (below 2^41) is off by less than 0.01; adding 2^52 to it rounds it
+    // to a whole number, which then stands in the low 52 bits of the sum's pattern. That is c's
+    // nearest whole number unless the estimate lies within 1/64 of a half. Then, about once in
+    // 32, the exact test of NearestRootNear settles it, starting from the significand that whole
+    // number gives, which lies within 1.02 of Z * 2^s whatever the rounding direction of the
+    // double arithmetic.
     const int s = std::countl_zero(m);
-    return Extended::FromParts(false, 63 - s, NearestRootNear(uint128 { n } << (2 * s), ScaledRootEstimate(m, s)));
+    const std::uint64_t midpoint = (m << s) + (std::uint64_t { 1 } << (s - 1));
+    const double c = RootBelowMidpointScaled(m, s);
+    const double rounded = c + 0x1p52;
+    const std::uint64_t whole = std::bit_cast<std::uint64_t>(rounded) & ((std::uint64_t { 1 } << 52) - 1);
+    const std::uint64_t significand = midpoint - whole;
+    if (std::abs(c - (rounded - 0x1p52)) > 0.5 - 0x1p-6) [[unlikely]]
+        return Extended::FromParts(false, 63 - s, NearestRootNear(uint128 { n } << (2 * s), significand));
+    return Extended::FromParts(false, 63 - s, significand);
 }
 
 std::size_t FormatResultTextTo(char* buffer, Extended z)
@@ -160,71 +188,65 @@ std::size_t FormatResultTextTo(char* buffer, Extended z)
     }
     assert(!z.IsNegative() && z.Exponent() >= 0 && z.Exponent() <= 30);
 
-    // E = floor(e * 19728 / 2^16) + 1 digits before the separator; 19728 / 2^16 lies just below
-    // log10(2), so E is exact or one too small.
-    int digitsBefore = ((z.Exponent() * 19728) >> 16) + 1;
+    const DecimalScale& scale = kDecimalScales[static_cast<std::size_t>(z.Exponent())];
+    int digitsBefore = scale.digitsBefore;
 
-    // z * 10^(18 - E) = p * 2^(e - 63) exactly, with p = significand * 10^(18 - E) of 90 to 121
-    // bits (significand >= 2^63, 10^(18 - E) >= 10^8), so its high word is 2^25 to 2^57.
-    // Step 2 rounds it to its top 64 bits q: plus one when the `drop` bits below them are above
-    // half, or exactly half and q is odd, that is when dropped + half - 1 + (q & 1) reaches
-    // 2^drop. Every rounding here is arithmetic rather than a branch, as its outcome is as good
-    // as random. The length of p, and so `drop`, follows from the significand alone, without
-    // waiting for the product: p >= 2^(63 + b) for b = bitlength(10^k) exactly when the
-    // significand reaches ceil(2^(63 + b) / 10^k).
-    const auto k = static_cast<std::size_t>(kIntermediateDigits - digitsBefore);
-    const uint128 p = uint128 { z.Significand() } * kPowersOfTen[k];
-    const int drop = kScaledLength[k].bits - 1 + (z.Significand() >= kScaledLength[k].threshold); // 26 to 57
-    const int lead = 64 - drop;                                                                    // 7 to 38
-    const auto pHigh = static_cast<std::uint64_t>(p >> 64);
-    const auto pLow = static_cast<std::uint64_t>(p);
-    const std::uint64_t q = pHigh << lead | pLow >> drop;
-    const std::uint64_t dropped = pLow & ((std::uint64_t { 1 } << drop) - 1);
-    const std::uint64_t up = (dropped + (std::uint64_t { 1 } << (drop - 1)) - 1 + (q & 1)) >> drop;
-    // Step 2's value is (q + up) * 2^-fraction, below 2 * 10^18 < 2^61, so at least 3 of its 64
-    // bits lie after the point. Step 3 rounds it to a whole number the same way, on the sum of
-    // the fraction bits of q and up; that sum may reach 2^fraction (q + up = 2^64 included), which
-    // then carries into the whole part with nothing left to round.
-    const int fraction = 63 - z.Exponent() - drop; // 3 to 37
-    const std::uint64_t whole = q >> fraction;
-    const std::uint64_t rest = (q & ((std::uint64_t { 1 } << fraction) - 1)) + up;
-    std::uint64_t d = whole + ((rest + (std::uint64_t { 1 } << (fraction - 1)) - 1 + (whole & 1)) >> fraction);
-
-    // D >= 10^18: the estimate was one too small, and D becomes D / 10 rounded to a 64-bit
-    // significand, then to a whole number. D / 10 < 2^58 keeps at least 6 bits after the point,
-    // on which a tenth r / 10 (r = D mod 10) rounds to below 1/2 for r <= 4, stays exactly 1/2 for
-    // r = 5 and stays above 1/2 for r >= 6: so the two roundings are D / 10 rounded to nearest,
-    // ties to even, in integers: up by one when r + 4 + (D / 10 odd) reaches 10.
+    // z * 10^(18 - E) = p * 2^-point exactly, with p = significand * 10^(18 - E) of 90 to 121
+    // bits (significand >= 2^63, 10^(18 - E) >= 10^8) and point = 63 - e, 33 to 63. Its whole
+    // part w = p >> point lies below 2 * 10^18 < 2^61, the fraction bits r below it.
     //
-    // Then the 18 digits are cut to 15 by the 16th alone; the 17th and 18th count only through
-    // the roundings above. Both cases need the final D / 100 and D / 1000; they come from
-    // D / 10 ... D / 10^4, formed side by side, where the rounded tenth D' = D / 10 + tenthUp has
-    // D' / 100 = D / 1000 plus one when (D / 10 mod 100) + tenthUp reaches 100, and likewise for
-    // D' / 1000. Selected by a mask, not a branch, as either case is common.
-    const std::uint64_t t1 = d / 10;
-    const std::uint64_t t2 = d / 100;
-    const std::uint64_t t3 = d / 1000;
-    const std::uint64_t t4 = d / 10000;
-    const std::uint64_t tenthUp = d - t1 * 10 + 4 + (t1 & 1) >= 10;
-    const std::uint64_t select = 0 - static_cast<std::uint64_t>(d >= kPowersOfTen[kIntermediateDigits]);
-    const std::uint64_t hundreds = ((t3 + (t1 - t3 * 100 + tenthUp >= 100)) & select) | (t2 & ~select);
-    const std::uint64_t thousands = ((t4 + (t1 - t4 * 1000 + tenthUp >= 1000)) & select) | (t3 & ~select);
-    digitsBefore += static_cast<int>(select & 1);
-    assert((select != 0 ? t1 + tenthUp : d) >= kPowersOfTen[kIntermediateDigits - 1]
-           && (select != 0 ? t1 + tenthUp : d) < kPowersOfTen[kIntermediateDigits]);
+    // Step 2 rounds p to its top 64 bits, to a multiple of 2^drop (drop 26 to 57, at least 3
+    // below the point), ties to even; step 3 rounds the result to a whole number, ties to even.
+    // With h = 2^(point - 1) and u = 2^(drop - 1) (h is a multiple of 8u), step 2 leaves the
+    // fraction above one half when r > h + u, exactly one half when h - u <= r <= h + u (the ties
+    // at both ends go to h, whose bit `drop` is 0) and below one half when r < h - u. So the two
+    // roundings together add one to w when r >= h - u for an odd w, and when r >= h + u + 1 for
+    // an even w: when r + h + u, or r + h - u - 1, reaches 2^point. Neither sum leaves 64 bits.
+    // The rounding is arithmetic rather than a branch, as its outcome is as good as random.
+    const std::uint64_t significand = z.Significand();
+    const uint128 p = uint128 { significand } * scale.power;
+    const int drop = scale.shortDrop + (significand >= scale.threshold);
+    const int point = 63 - z.Exponent();
+    const std::uint64_t w = static_cast<std::uint64_t>(p >> point);
+    const std::uint64_t r = static_cast<std::uint64_t>(p) & ((std::uint64_t { 1 } << point) - 1);
+    const std::uint64_t u = std::uint64_t { 1 } << (drop - 1);
+    // u for an odd w, ~u = -u - 1 for an even one.
+    const std::uint64_t tieSide = ~u ^ (0 - (w & 1));
+    const std::uint64_t d = w + ((r + (std::uint64_t { 1 } << (point - 1)) + tieSide) >> point);
+
+    // Steps 4 to 6 in one division. When D < 10^18, the 15 digits are D / 1000 plus one when the
+    // 16th digit, (D mod 1000) / 100, is 5 or more: (D + 500) / 1000, or 10 (D + 500) / 10^4.
+    // When D >= 10^18 (the estimate was one too small), step 4 makes D' = D / 10 rounded to a
+    // 64-bit significand, then to a whole number: D / 10 < 2^58 keeps at least 6 bits after the
+    // point, on which a tenth t / 10 (t = D mod 10) rounds to below 1/2 for t <= 4, stays exactly
+    // 1/2 for t = 5 and stays above 1/2 for t >= 6, so D' = q + [t > 5 or (t = 5 and q odd)] for
+    // q = D / 10; and the 15 digits are (D' + 500) / 1000 = (q + 500 + [t >= 5]) / 1000 =
+    // (D + 5005) / 10^4. (t = 5 with an even q adds one where D' does not, but that changes the
+    // quotient only when q + 500 + 1 is a multiple of 1000, which needs an odd q.) Both
+    // numerators stay below 1.00000000000000005 * 10^19 < 2^64. The case is selected by a
+    // conditional move, as either is common.
+    //
+    // The 17th and 18th digits count only through the roundings above. The same numerator over
+    // 10^12 gives the first seven of the 15 digits, side by side with the division by 10^4.
+    const bool tooSmall = d >= kPowersOfTen[kIntermediateDigits];
+    const std::uint64_t numerator = tooSmall ? d + 5005 : (d + 500) * 10;
+    digitsBefore += tooSmall;
+    std::uint64_t digits = numerator / 10000;
+    auto high = static_cast<std::uint32_t>(numerator / 1000000000000);
+    assert(digits >= kPowersOfTen[kSignificantDigits - 1] && digits <= kPowersOfTen[kSignificantDigits]);
 
     // A carry to 10^15 (z just below a power of ten; never for a value of the formula, whose
     // fraction stays below 0.5) leaves the digit string "1" one place higher, written here as
     // 10^14, whose zeros are then dropped.
-    std::uint64_t digits = thousands + (hundreds - thousands * 10 >= 5);
-    const bool carried = digits == kPowersOfTen[kSignificantDigits];
-    digits = carried ? kPowersOfTen[kSignificantDigits - 1] : digits;
-    digitsBefore += carried;
+    if (digits == kPowersOfTen[kSignificantDigits]) [[unlikely]] {
+        digits = kPowersOfTen[kSignificantDigits - 1];
+        high = static_cast<std::uint32_t>(kPowersOfTen[kSignificantDigits - 1 - 8]);
+        ++digitsBefore;
+    }
     assert(digitsBefore <= 10);
 
     // The 15 digits as characters in the bytes of a 128-bit word, the first in the lowest byte
     // and a zero byte on top: two halves of eight digits, the first with a leading '0' shifted out.
-    const auto high = static_cast<std::uint32_t>(digits / 100000000);
     const auto low = static_cast<std::uint32_t>(digits - std::uint64_t { high } * 100000000);
     const uint128 string = (uint128 { EightDigits(low) } << 64 | EightDigits(high)) >> 8;
     // The number of digits up to the last that is not '0', from the highest nonzero byte of the
@@ -238,11 +260,10 @@ std::size_t FormatResultTextTo(char* buffer, Extended z)
     StoreBytes(buffer, string);
     if (count <= digitsBefore)
         return static_cast<std::size_t>(digitsBefore);
-    const std::size_t separator = g_decimalSeparator.size();
-    if (separator == 1)
-        buffer[digitsBefore] = g_decimalSeparator[0];
-    else
-        std::memcpy(buffer + digitsBefore, g_decimalSeparator.data(), separator);
+    // All four bytes of the separator's copy are stored, whatever its length, so that there is no
+    // branch and no call: the digits that follow overwrite what lies past it.
+    const std::size_t separator = g_separatorLength;
+    std::memcpy(buffer + digitsBefore, g_separatorBytes.data(), g_separatorBytes.size());
     StoreBytes(buffer + digitsBefore + separator, string >> (8 * digitsBefore));
     return static_cast<std::size_t>(count) + separator;
 }
@@ -257,6 +278,9 @@ void ReadDecimalSeparator()
 {
     std::string symbol = SystemDecimalSymbol();
     g_decimalSeparator = IsSingleCodePoint(symbol.c_str()) ? std::move(symbol) : std::string(".");
+    g_separatorBytes = {};
+    std::memcpy(g_separatorBytes.data(), g_decimalSeparator.data(), g_decimalSeparator.size());
+    g_separatorLength = g_decimalSeparator.size();
 }
 
 const std::string& DecimalSeparator()
