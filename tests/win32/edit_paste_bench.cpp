@@ -9,7 +9,8 @@
 // characters at a time); with the option usp, METHOD is the ScriptStringAnalyse flag set
 // (none, glyphs, link, fallback) and only the script functions are timed.
 // OPTIONS: wb (a blank-delimited word-break procedure), noredraw (WM_SETREDRAW off around it),
-// noautoh (no ES_AUTOHSCROLL), face=NAME.
+// noautoh (no ES_AUTOHSCROLL in a single-line box), autoh (ES_AUTOHSCROLL in a multi-line box,
+// so that it does not wrap), face=NAME.
 #include <windows.h>
 #include <usp10.h>
 #include <cstdio>
@@ -35,11 +36,11 @@ int wmain(int argc, wchar_t** argv)
     std::wstring mode = argv[1], kind = argv[2];
     long n = std::wcstol(argv[3], nullptr, 10);
     std::wstring method = argv[4];
-    bool wb = false, noredraw = false, uniscribe = false; std::wstring face = L"MS Sans Serif"; bool autoh = true;
+    bool wb = false, noredraw = false, uniscribe = false; std::wstring face = L"MS Sans Serif"; bool autoh = true, multiAutoH = false;
     for (int i = 5; i < argc; ++i) {
         std::wstring a = argv[i];
         if (a == L"wb") wb = true; else if (a == L"noredraw") noredraw = true;
-        else if (a == L"noautoh") autoh = false; else if (a == L"usp") uniscribe = true;
+        else if (a == L"noautoh") autoh = false; else if (a == L"autoh") multiAutoH = true; else if (a == L"usp") uniscribe = true;
         else if (a.rfind(L"face=",0)==0) face = a.substr(5);
     }
     std::wstring text(n, L'0');
@@ -87,7 +88,7 @@ int wmain(int argc, wchar_t** argv)
         return 0;
     }
     DWORD style = WS_CHILD | WS_VISIBLE | ES_LEFT;
-    if (mode == L"multi") style |= ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL; else if (autoh) style |= ES_AUTOHSCROLL;
+    if (mode == L"multi") style |= ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL | (multiAutoH ? ES_AUTOHSCROLL : 0); else if (autoh) style |= ES_AUTOHSCROLL;
     HWND top = CreateWindowExW(0, L"Static", L"t", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr, nullptr, nullptr);
     HWND edit = CreateWindowExW(WS_EX_CLIENTEDGE, L"Edit", L"", style, 10, 10, mode == L"multi" ? 300 : 200, mode == L"multi" ? 150 : 20, top, nullptr, nullptr, nullptr);
     SendMessageW(edit, WM_SETFONT, (WPARAM)font, FALSE);
