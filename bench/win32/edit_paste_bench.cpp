@@ -1,8 +1,6 @@
 // Times putting a long text into a standard Edit control, and the script analysis behind it.
-// A benchmark that prints figures, not a test. Build and run (windows tool chain, wine):
-//   x86_64-w64-mingw32-g++ -O2 -std=c++20 -municode -static edit_paste_bench.cpp \
-//       -o edit_paste_bench.exe -lusp10 -lgdi32 -luser32
-//   tools/wine-run.sh PREFIX edit_paste_bench.exe single|multi KIND N METHOD [OPTIONS]
+// A benchmark that prints figures, not a test; the windows preset builds it. Run it under wine:
+//   tools/wine-run.sh PREFIX build/windows/bench/win32/edit_paste_bench.exe single|multi KIND N METHOD [OPTIONS]
 // KIND: digits, letters, mixed (a1a1...), adigits (a, then digits), blankK (digits, a blank
 // every K), letterK (digits, a letter every K), lblankK (letters, a blank every K), lnlK
 // (letters, a line break every K). METHOD: settext, replacesel, chunkM (EM_REPLACESEL of M
