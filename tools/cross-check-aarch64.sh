@@ -15,29 +15,14 @@ sysroot=/usr/aarch64-linux-gnu
 
 packages=(g++ cmake make libgtest-dev g++-aarch64-linux-gnu libc6-dev-arm64-cross)
 
-as_root() {
-  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
-}
+# shellcheck source=tools/lib/setup.sh
+source "$here/tools/lib/setup.sh"
 
-now() { date +%s.%N; }
-seconds() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.1f", b - a }'; }
-
-install_packages() {
-  local missing=()
-  for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-  done
-  # Either qemu package will do; the static one has no dependencies.
-  command -v qemu-aarch64 >/dev/null || command -v qemu-aarch64-static >/dev/null || missing+=(qemu-user-static)
-  if [ ${#missing[@]} -gt 0 ]; then
-    echo "== installing: ${missing[*]}"
-    as_root apt-get update -q
-    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends -o DPkg::Lock::Timeout=600 "${missing[@]}"
-  fi
-}
+# Either qemu package will do; the static one has no dependencies.
+command -v qemu-aarch64 >/dev/null || command -v qemu-aarch64-static >/dev/null || packages+=(qemu-user-static)
 
 start=$(now)
-install_packages
+install_packages "${packages[@]}"
 installed=$(now)
 
 echo "== building for aarch64 in $cross"

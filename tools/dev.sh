@@ -20,22 +20,14 @@ packages=(
   dpkg-dev lintian man-db nsis zip unzip
 )
 
-as_root() {
-  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
-}
+# shellcheck source=tools/lib/setup.sh
+source "$here/tools/lib/setup.sh"
 
-install_packages() {
-  local missing=()
-  for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-  done
-  if [ ${#missing[@]} -gt 0 ]; then
-    echo "Installing: ${missing[*]}"
-    as_root apt-get update -q
-    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
-  fi
-  # The tests check the decimal separator of real German and Russian locales, and how a file
-  # name is decoded in an 8-bit one. Each entry: the name `locale -a` lists, the locale.gen line.
+# The packages, then the locales: the tests check the decimal separator of real German and
+# Russian locales, and how a file name is decoded in an 8-bit one.
+setup_machine() {
+  install_packages "${packages[@]}"
+  # Each entry: the name `locale -a` lists, the locale.gen line.
   local wanted=("de_DE.utf8|de_DE.UTF-8 UTF-8" "ru_RU.utf8|ru_RU.UTF-8 UTF-8"
     "de_DE.iso88591|de_DE ISO-8859-1")
   local need_gen=0 entry
@@ -50,9 +42,6 @@ install_packages() {
   fi
 }
 
-now() { date +%s.%N; }
-seconds() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.1f", b - a }'; }
-
 build_release() {
   cmake --preset release -S "$here" >/dev/null
   cmake --build --preset release -j "$(nproc)"
@@ -60,12 +49,12 @@ build_release() {
 
 case "${1:-}" in
   start)
-    install_packages
+    setup_machine
     build_release
     exec "$build/ui/formula"
     ;;
   test)
-    install_packages
+    setup_machine
     cd "$here"
     t0=$(now)
     build_release
@@ -89,7 +78,7 @@ case "${1:-}" in
   package)
     # The .deb of the Qt program, and, when the tree has the Windows program, its zip and its
     # installer (only formula.exe is built for them, not the Windows tests).
-    install_packages
+    setup_machine
     build_release
     out="$here/build/packages"
     rm -rf "$out"

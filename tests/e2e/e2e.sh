@@ -20,6 +20,8 @@ xprobe=${3:?$usage}
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=tests/e2e/xvfb.sh
 source "$here/xvfb.sh"
+# shellcheck source=tests/e2e/checks.sh
+source "$here/checks.sh"
 
 # Client coordinates (at 96 dpi) of points inside the controls of the window definition.
 edit1=(108 106)
@@ -31,17 +33,6 @@ passed=0
 failed=0
 work=
 
-pass() {
-    echo "ok   $1"
-    passed=$((passed + 1))
-}
-fail() {
-    echo "FAIL $1"
-    failed=$((failed + 1))
-}
-expect() { # what expected actual
-    if [[ $3 == "$2" ]]; then pass "$1: '$3'"; else fail "$1: expected '$2', got '$3'"; fi
-}
 finish() {
     local job
     # Only this script's own background jobs that still run: the programs, openbox, Xvfb.
@@ -52,19 +43,11 @@ finish() {
     echo "e2e: $passed passed, $failed failed"
 }
 trap finish EXIT
-# Ends the test at a step that the rest depends on.
-give_up() {
-    fail "$1"
-    exit 1
-}
 
 for tool in Xvfb xdotool xclip xprop xwininfo import convert compare openbox "$xprobe"; do
     command -v "$tool" >/dev/null || give_up "$tool is not installed"
 done
-for locale in C.UTF-8 de_DE.UTF-8; do
-    [[ $(LC_ALL=$locale locale decimal_point 2>/dev/null) == [.,] ]] ||
-        give_up "the locale $locale is not available (generate it with locale-gen)"
-done
+require_locales C.UTF-8 de_DE.UTF-8
 
 mkdir -p "$artifacts"
 rm -f "$artifacts"/*.png "$artifacts"/*.log

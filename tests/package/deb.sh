@@ -13,29 +13,14 @@ artifacts=${2:?usage: deb.sh PACKAGE.deb ARTIFACT_DIR}
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=tests/e2e/xvfb.sh
 source "$here/../e2e/xvfb.sh"
+# shellcheck source=tests/e2e/checks.sh
+source "$here/../e2e/checks.sh"
 
 passed=0
 failed=0
 work=
 app_pid=
 
-pass() {
-    echo "ok   $1"
-    passed=$((passed + 1))
-}
-fail() {
-    echo "FAIL $1"
-    failed=$((failed + 1))
-}
-give_up() {
-    fail "$1"
-    exit 1
-}
-check() { # what command...: passes when the command succeeds
-    local what=$1
-    shift
-    if "$@"; then pass "$what"; else fail "$what"; fi
-}
 finish() {
     [[ -n $app_pid ]] && kill "$app_pid" 2>/dev/null
     [[ -n ${holder-} ]] && kill "$holder" 2>/dev/null

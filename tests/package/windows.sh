@@ -21,6 +21,8 @@ artifacts=${3:?usage: windows.sh BUILD_DIR PACKAGE_DIR ARTIFACT_DIR}
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=tests/e2e/xvfb.sh
 source "$here/../e2e/xvfb.sh"
+# shellcheck source=tests/e2e/checks.sh
+source "$here/../e2e/checks.sh"
 
 build=$(realpath "$build")
 exe=$build/ui/formula.exe
@@ -34,18 +36,6 @@ failed=0
 work=
 wine_pid=
 
-pass() {
-    echo "ok   $1"
-    passed=$((passed + 1))
-}
-fail() {
-    echo "FAIL $1"
-    failed=$((failed + 1))
-}
-give_up() {
-    fail "$1"
-    exit 1
-}
 finish() {
     [[ -n $wine_pid ]] && kill "$wine_pid" 2>/dev/null
     [[ -n ${WINEPREFIX-} ]] && wineserver -k 2>/dev/null

@@ -21,6 +21,8 @@ artifacts=${3:?usage: e2e.sh FORMULA_EXE DRIVER_EXE ARTIFACT_DIR}
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=tests/e2e/xvfb.sh
 source "$here/../e2e/xvfb.sh"
+# shellcheck source=tests/e2e/checks.sh
+source "$here/../e2e/checks.sh"
 
 # Control IDs of the main window.
 Edit1=101 Edit2=102 Button1=103 Memo1=104
@@ -34,22 +36,6 @@ app_pid=
 box_rect="0 0 0 0"
 started=$SECONDS
 
-pass() {
-    echo "ok   $1"
-    passed=$((passed + 1))
-}
-fail() {
-    echo "FAIL $1"
-    failed=$((failed + 1))
-}
-expect() { # what expected actual
-    if [[ $3 == "$2" ]]; then pass "$1: '$3'"; else fail "$1: expected '$2', got '$3'"; fi
-}
-give_up() {
-    fail "$1"
-    exit 1
-}
-
 for tool in Xvfb openbox xdotool xprop xwininfo import convert wine flock; do
     command -v "$tool" >/dev/null || give_up "$tool is not installed"
 done
@@ -58,10 +44,7 @@ if [[ ! -f $formula ]]; then
     exit 77
 fi
 [[ -f $driver ]] || give_up "$driver has not been built"
-for locale in C.UTF-8 de_DE.UTF-8 ru_RU.UTF-8; do
-    [[ $(LC_ALL=$locale locale decimal_point 2>/dev/null) == [.,] ]] ||
-        give_up "the locale $locale is not available (generate it with locale-gen)"
-done
+require_locales C.UTF-8 de_DE.UTF-8 ru_RU.UTF-8
 
 mkdir -p "$artifacts"
 rm -f "$artifacts"/*.png "$artifacts"/*.log
