@@ -24,9 +24,13 @@ check() { # what command...: passes when the command succeeds
     if "$@"; then pass "$what"; else fail "$what"; fi
 }
 require_locales() { # locale...: gives up unless each of the locales is installed
-    local locale
+    # `locale -a` lists what is installed; asking for a missing locale falls back to C quietly.
+    local locale installed
+    installed=$(locale -a 2>/dev/null | tr '[:upper:]' '[:lower:]' | sed 's/utf-8/utf8/')
     for locale in "$@"; do
-        [[ $(LC_ALL=$locale locale decimal_point 2>/dev/null) == [.,] ]] ||
+        local name
+        name=$(tr '[:upper:]' '[:lower:]' <<<"$locale" | sed 's/utf-8/utf8/')
+        grep -qx -- "$name" <<<"$installed" ||
             give_up "the locale $locale is not available (generate it with locale-gen)"
     done
 }
