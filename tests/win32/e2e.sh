@@ -379,9 +379,9 @@ expect "the test prefix's MS Sans Serif at -11 (T)" "dpi=96 T=13" "$(field 1) $(
 ask geometry
 expect "window position and outer size" "228 198 356 327" "$(field 1)"
 expect "96 dpi: the client area holds the controls, no scroll bars" "none" "$(scroll_bars "$(field 4)")"
-for spec in "101 72 96 73 21 Edit" "102 176 96 73 21 Edit" "103 88 152 145 25 Button" \
+for row in "101 72 96 73 21 Edit" "102 176 96 73 21 Edit" "103 88 152 145 25 Button" \
     "104 80 200 161 25 Edit" "107 104 24 81 49 Static" "108 200 40 65 25 Static"; do
-    read -r id l t w h class <<<"$spec"
+    read -r id l t w h class <<<"$row"
     ask rect "$id"
     expect "control $id rectangle and class" "$l $t $w $h $class" "$(field 1) $(field 2)"
 done
@@ -753,13 +753,13 @@ ask geometry
 expect "144 dpi: the window keeps its outer size" "228 198 356 327" "$(field 1)"
 expect "144 dpi: the controls reach beyond the client area: scroll bars" "horizontal vertical" \
     "$(scroll_bars "$(field 4)")"
-for spec in "Button1 103 88 152 145 25" "Memo1 104 80 200 161 25" "Image1 107 104 24 81 49" \
+for row in "Button1 103 88 152 145 25" "Memo1 104 80 200 161 25" "Image1 107 104 24 81 49" \
     "Image2 108 200 40 65 25"; do
-    read -r name id l tp w h <<<"$spec"
+    read -r name id l tp w h <<<"$row"
     expect_rect "144 dpi: $name rescaled by T/13 = $t/13" "$id" "$l" "$tp" "$w" "$h" "$t"
 done
-for spec in "Edit1 101 72 96 73" "Edit2 102 176 96 73"; do
-    read -r name id l tp w <<<"$spec"
+for row in "Edit1 101 72 96 73" "Edit2 102 176 96 73"; do
+    read -r name id l tp w <<<"$row"
     ask rect "$id"
     read -r al at aw _ <<<"$(field 1)"
     expect "144 dpi: $name left, top and width rescaled" \
