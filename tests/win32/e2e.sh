@@ -156,6 +156,10 @@ field() { # n: the n-th field (1-based) of the last answer; empty fields count
 # Starts EXE under LOCALE and its driver, waits for the window and sets app_pid, app_window (the
 # X window), title, and the client area's screen origin (client_x, client_y).
 start_program() { # exe locale name
+    # A process started under another locale than the last one rewrites the user's regional
+    # settings in the prefix's registry; the program and the driver starting together would race
+    # with each other over that. A short process of its own makes the change first.
+    env LANG="$2" LC_ALL="$2" "$wine" cmd /c exit </dev/null >/dev/null 2>&1
     env LANG="$2" LC_ALL="$2" "$wine" "$1" </dev/null >"$artifacts/$3.log" 2>&1 &
     app_pid=$!
     start_driver "$2"
