@@ -33,10 +33,15 @@ std::u16string ApplicationTitle(
     return title;
 }
 
+bool NeedsFullStop(std::u16string_view message)
+{
+    return !message.empty() && message.back() > u'.';
+}
+
 std::u16string WithFullStop(std::u16string_view message)
 {
     std::u16string text(message);
-    if (!text.empty() && text.back() > u'.')
+    if (NeedsFullStop(message))
         text += u'.';
     return text;
 }

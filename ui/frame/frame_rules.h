@@ -25,6 +25,10 @@ using LowerCaseFunction = std::function<std::u16string(std::u16string_view)>;
 std::u16string ApplicationTitle(
     std::u16string_view executablePath, char16_t separator, const LowerCaseFunction& lowerCase);
 
+// Returns whether the error display appends a full stop to a message: when it is not empty and
+// the code of its last code unit is above 46, the full stop's.
+bool NeedsFullStop(std::u16string_view message);
+
 // Returns the text the error display shows for an error message: the message with a full stop
 // appended when it is not empty and the code of its last code unit is above 46, the full stop's.
 // A message ending in a control character, a blank or one of "!\"#$%&'()*+,-." stays as it is.

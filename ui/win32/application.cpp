@@ -120,13 +120,9 @@ std::wstring ApplicationTitle(const std::wstring& executablePath)
 
 std::wstring WithFullStop(std::wstring message)
 {
-    // The rule looks at the last code unit only: it is applied to that one, and the full stop
-    // appended in place.
-    if (!message.empty()) {
-        const char16_t last = char16_t(message.back());
-        if (frame::WithFullStop(std::u16string_view(&last, 1)).size() > 1)
-            message += L'.';
-    }
+    // Appended in place: the message may be megabytes long.
+    if (frame::NeedsFullStop(win32::AsU16(message)))
+        message += L'.';
     return message;
 }
 
