@@ -1,12 +1,9 @@
 #include "ui/win32/application.h"
 
-#include "ui/win32/Unit1.h"
-
 #include "calc/errors.h"
 #include "calc/formula.h"
-#include "ui/win32/error_box.h"
+#include "tests/win32/application_fixture.h"
 #include "ui/win32/text.h"
-#include "ui/win32/text_view.h"
 #include "ui/win32/window.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +12,6 @@
 
 #include <cstdio>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -83,31 +79,6 @@ TEST(WithFullStop, AppendedAfterCodesAbove46Only)
         EXPECT_EQ(WithFullStop(c.message), c.shown);
     }
 }
-
-TEST(FitsSystemMessageBox, OnlyAShortPlainLineGoesToTheSystemBox)
-{
-    EXPECT_TRUE(win32::FitsSystemMessageBox(L"'abc' is not a valid integer value."));
-    EXPECT_TRUE(win32::FitsSystemMessageBox(L"'\x05E9\x05DC' is not a valid integer value."));
-    EXPECT_TRUE(win32::FitsSystemMessageBox(std::wstring(48, L'9')));
-    EXPECT_FALSE(win32::FitsSystemMessageBox(std::wstring(49, L'9')));
-    EXPECT_FALSE(win32::FitsSystemMessageBox(L"'" + std::wstring(200, L'1') + L"' is not"));
-    EXPECT_FALSE(win32::FitsSystemMessageBox(L"'a\tb' is not a valid integer value."));
-    EXPECT_FALSE(win32::FitsSystemMessageBox(L"'\x202E" L"ab' is not a valid integer value."));
-    EXPECT_FALSE(win32::FitsSystemMessageBox(L"'\x2067" L"ab' is not a valid integer value."));
-}
-
-// The application object with its window, as the program creates it.
-class Frame : public testing::Test {
-protected:
-    static void SetUpTestSuite() { s_application = new TApplication(GetModuleHandleW(nullptr), SW_SHOWNORMAL); }
-    static void TearDownTestSuite()
-    {
-        delete s_application;
-        s_application = nullptr;
-    }
-    static TApplication* s_application;
-};
-TApplication* Frame::s_application = nullptr;
 
 TEST_F(Frame, TheApplicationWindowIsOfOurClassWithTheTitleAsItsText)
 {
@@ -252,243 +223,6 @@ TEST_F(Frame, ATenMillionCharacterMessageReachesTheBoxWhole)
         EXPECT_EQ(g_seen.text.back(), L'.');
         EXPECT_TRUE(g_seen.text.compare(0, message.size(), win32::Utf16FromUtf8(message)) == 0);
     }
-}
-
-// A window whose procedure fails on one message, as a start-up failure inside the system's
-// call would.
-class FailingWindow : public win32::Window {
-public:
-    explicit FailingWindow(UINT failOn)
-        : m_failOn(failOn)
-    {
-        RegisterClass(GetModuleHandleW(nullptr), L"FormulaFailingWindow", nullptr, nullptr);
-        Create(0, L"FormulaFailingWindow", L"", WS_POPUP, 0, 0, 10, 10, nullptr,
-            GetModuleHandleW(nullptr));
-    }
-
-protected:
-    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override
-    {
-        if (message == m_failOn)
-            throw calc::EConvertError("failed on " + std::to_string(message));
-        return Default(message, wParam, lParam);
-    }
-
-private:
-    UINT m_failOn;
-};
-
-TEST(StartUp, AnErrorInAWindowProcedureDuringCreationIsRaisedByCreate)
-{
-    // Before the message loop runs, the guard keeps the error and the creation raises it, so
-    // that the start-up's own handling (last-resort report, exit code 1) applies.
-    for (const UINT message : { UINT(WM_NCCREATE), UINT(WM_CREATE), UINT(WM_SIZE) }) {
-        SCOPED_TRACE(message);
-        try {
-            FailingWindow window(message);
-            ADD_FAILURE() << "the creation did not fail";
-        } catch (const calc::EConvertError& e) {
-            EXPECT_EQ(e.Message(), "failed on " + std::to_string(message));
-        }
-        // The error was raised once and is forgotten.
-        EXPECT_NO_THROW(win32::RethrowKeptError());
-    }
-    // Only the first error counts.
-    win32::GuardError(std::make_exception_ptr(calc::EConvertError("first")));
-    win32::GuardError(std::make_exception_ptr(calc::EConvertError("second")));
-    try {
-        win32::RethrowKeptError();
-        ADD_FAILURE() << "nothing was kept";
-    } catch (const calc::EConvertError& e) {
-        EXPECT_EQ(e.Message(), "first");
-    }
-    EXPECT_NO_THROW(win32::RethrowKeptError());
-    // A window whose procedure does not fail is made.
-    EXPECT_NO_THROW(FailingWindow(WM_APP));
-}
-
-TEST(TextView, AnswersWithTheWholeTextHoweverLong)
-{
-    win32::RegisterTextView(GetModuleHandleW(nullptr));
-    const HWND view = CreateWindowExW(0, win32::kTextViewClass, L"first", WS_POPUP | WS_VSCROLL,
-        0, 0, 300, 100, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
-    ASSERT_NE(view, nullptr);
-    EXPECT_EQ(win32::WindowText(view), L"first");
-    std::wstring text(10'000'000, L'a');
-    text[5] = L'\xD800';
-    text[6'000'000] = L'\0' + 1;
-    text.back() = L'.';
-    SetWindowTextW(view, text.c_str());
-    EXPECT_TRUE(win32::WindowText(view) == text);
-    DestroyWindow(view);
-}
-
-TEST(TextView, BidirectionalControlsInAQuoteAreNotDrawnButKeptInTheText)
-{
-    win32::RegisterTextView(GetModuleHandleW(nullptr));
-    const HWND view = CreateWindowExW(0, win32::kTextViewClass, L"", WS_POPUP | WS_VSCROLL, 0, 0,
-        2000, 100, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
-    ASSERT_NE(view, nullptr);
-    struct Case {
-        std::wstring text;
-        std::wstring drawn;
-    };
-    const std::wstring rest = L"' is not a valid integer value.";
-    const Case cases[] = {
-        // An override, a lone surrogate of each kind, a control character and a right-to-left mark.
-        { L"'a\x202E" L"bc\xD800" L"d\a\x200F" L"e\xDC00" + rest,
-            L"'abc\xD800" L"d\ae\xDC00" + rest },
-        // Every embedding, override, isolate and mark, each left unterminated.
-        { L"'\x202A" L"1\x202B" L"2\x202C" L"3\x202D" L"4\x202E" L"5\x2066" L"6\x2067" L"7\x2068"
-          L"8\x2069" L"9\x200E" L"0\x200F" L"1\x061C" L"2" + rest,
-            L"'1234567890" L"12" + rest },
-        // Right-to-left letters themselves are drawn: only the controls are left out.
-        { L"'\x05E9\x05DC\x05D5\x05DD" + rest, L"'\x05E9\x05DC\x05D5\x05DD" + rest },
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "length " << c.text.size());
-        SetWindowTextW(view, c.text.c_str());
-        const std::vector<std::wstring> lines = win32::TextViewDrawnLines(view);
-        ASSERT_EQ(lines.size(), 1u);
-        EXPECT_TRUE(lines[0] == c.drawn);
-        EXPECT_TRUE(win32::WindowText(view) == c.text);
-    }
-    // Wrapped over many lines, the drawn lines together are the text without its controls.
-    std::wstring text;
-    std::wstring drawn;
-    for (int i = 0; i < 400; ++i) {
-        text += L"\x202E" L"ab\x2067" L"cd ";
-        drawn += L"abcd ";
-    }
-    SetWindowPos(view, nullptr, 0, 0, 200, 100, SWP_NOMOVE | SWP_NOZORDER);
-    SetWindowTextW(view, text.c_str());
-    const std::vector<std::wstring> lines = win32::TextViewDrawnLines(view);
-    EXPECT_GT(lines.size(), 1u);
-    std::wstring joined;
-    for (const std::wstring& line : lines)
-        joined += line;
-    EXPECT_TRUE(joined == drawn);
-    EXPECT_TRUE(win32::WindowText(view) == text);
-    EXPECT_TRUE(win32::TextViewDrawnLines(GetDesktopWindow()).empty());
-    DestroyWindow(view);
-}
-
-} // namespace
-
-namespace {
-
-bool DrawnAsDefault(HWND button)
-{
-    return (GetWindowLongPtrW(button, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
-}
-
-TEST_F(Frame, TheMainWindowFromItsDefinition)
-{
-    if (!Form1)
-        Application->CreateForm(Form1);
-    ASSERT_NE(Form1, nullptr);
-    EXPECT_EQ(Application->MainWindow(), Form1->Handle());
-    EXPECT_EQ(GetWindow(Form1->Handle(), GW_OWNER), Application->Handle());
-    EXPECT_EQ(win32::WindowText(Form1->Handle()), L"\x0424\x0443\x043d\x043a\x0446\x0438\x044f");
-    EXPECT_EQ(win32::WindowText(Form1->Memo1), L"");
-    EXPECT_EQ(win32::WindowText(Form1->Button1),
-        L"\x0412\x044b\x0447\x0438\x0441\x043b\x0438\x0442\x044c");
-    // Each label stands just before the box it names.
-    EXPECT_EQ(GetWindow(Form1->Label1, GW_HWNDNEXT), Form1->Edit1);
-    EXPECT_EQ(GetWindow(Form1->Label2, GW_HWNDNEXT), Form1->Edit2);
-    struct Id {
-        HWND control;
-        int id;
-    };
-    for (const Id& c : { Id { Form1->Edit1, 101 }, Id { Form1->Edit2, 102 }, Id { Form1->Button1, 103 },
-             Id { Form1->Memo1, 104 }, Id { Form1->Label1, 105 }, Id { Form1->Label2, 106 },
-             Id { Form1->Image1, 107 }, Id { Form1->Image2, 108 } })
-        EXPECT_EQ(GetDlgCtrlID(c.control), c.id);
-}
-
-TEST_F(Frame, AClickOfAnyButtonIntoABoxGivesItTheFocusWithNothingSelected)
-{
-    if (!Form1)
-        Application->CreateForm(Form1);
-    ShowWindow(Form1->Handle(), SW_SHOWNORMAL);
-    SetForegroundWindow(Form1->Handle());
-    for (const UINT press : { UINT(WM_LBUTTONDOWN), UINT(WM_RBUTTONDOWN) }) {
-        SCOPED_TRACE(press);
-        SetWindowTextW(Form1->Edit1, L"1234567890");
-        SetFocus(Form1->Button1);
-        ASSERT_EQ(GetFocus(), Form1->Button1);
-        // A point in the middle of the text, as the box reports it.
-        const LRESULT at = SendMessageW(Form1->Edit1, EM_POSFROMCHAR, 5, 0);
-        const LPARAM point = MAKELPARAM(LOWORD(at) + 1, HIWORD(at) + 2);
-        SendMessageW(Form1->Edit1, press, press == WM_LBUTTONDOWN ? MK_LBUTTON : MK_RBUTTON, point);
-        // The right button's release would open the menu, modally: it is left out.
-        if (press == WM_LBUTTONDOWN)
-            SendMessageW(Form1->Edit1, WM_LBUTTONUP, 0, point);
-        EXPECT_EQ(GetFocus(), Form1->Edit1);
-        DWORD start = 0;
-        DWORD end = 0;
-        SendMessageW(Form1->Edit1, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
-            reinterpret_cast<LPARAM>(&end));
-        EXPECT_EQ(start, end);
-        EXPECT_EQ(start, 5u);
-        // Entered by the keyboard, the box selects its whole text.
-        SetFocus(Form1->Button1);
-        SetFocus(Form1->Edit1);
-        SendMessageW(Form1->Edit1, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
-            reinterpret_cast<LPARAM>(&end));
-        EXPECT_EQ(GetFocus(), Form1->Edit1);
-        EXPECT_EQ(end - start, 10u);
-    }
-    SetWindowTextW(Form1->Edit1, L"");
-    ShowWindow(Form1->Handle(), SW_HIDE);
-}
-
-TEST_F(Frame, TheApplicationWindowIsShownExactlyWhileTheMainWindowIs)
-{
-    if (!Form1)
-        Application->CreateForm(Form1);
-    const HWND form = Form1->Handle();
-    struct Step {
-        const char* what;
-        int command;
-        UINT positionFlags;
-    };
-    const Step steps[] = {
-        { "shown maximized", SW_SHOWMAXIMIZED, 0 },
-        { "hidden", SW_HIDE, 0 },
-        { "shown normal", SW_SHOWNORMAL, 0 },
-        { "hidden by SetWindowPos", -1, SWP_HIDEWINDOW },
-        { "shown by SetWindowPos", -1, SWP_SHOWWINDOW },
-        { "maximized while shown", SW_MAXIMIZE, 0 },
-        { "hidden while maximized", SW_HIDE, 0 },
-        { "restored from hidden", SW_RESTORE, 0 },
-        { "hidden again", SW_HIDE, 0 },
-    };
-    for (const Step& step : steps) {
-        SCOPED_TRACE(step.what);
-        if (step.command >= 0)
-            ShowWindow(form, step.command);
-        else
-            SetWindowPos(form, nullptr, 0, 0, 0, 0,
-                step.positionFlags | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-        EXPECT_EQ(IsWindowVisible(Application->Handle()) != FALSE, IsWindowVisible(form) != FALSE);
-    }
-    ShowWindow(form, SW_RESTORE);
-    ShowWindow(form, SW_HIDE);
-}
-
-TEST_F(Frame, TheButtonLooksLikeTheDefaultOnlyWhileItHasTheFocus)
-{
-    if (!Form1)
-        Application->CreateForm(Form1);
-    ShowWindow(Form1->Handle(), SW_SHOWNORMAL);
-    SetForegroundWindow(Form1->Handle());
-    SetFocus(Form1->Button1);
-    EXPECT_EQ(GetFocus(), Form1->Button1);
-    EXPECT_TRUE(DrawnAsDefault(Form1->Button1));
-    SetFocus(Form1->Memo1);
-    EXPECT_FALSE(DrawnAsDefault(Form1->Button1));
-    ShowWindow(Form1->Handle(), SW_HIDE);
 }
 
 } // namespace
