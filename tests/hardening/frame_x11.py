@@ -100,6 +100,20 @@ def check_box_on_desktop(ws, binary, artifacts, results):
                       and window_id(transient.split("# ")[1]) == window_id(program.window),
                       "%s, main window %s" % (transient, hex(int(program.window))))
         results.expect("window list: box caption", TITLE, text_property(ws, box, "_NET_WM_NAME"))
+        # What the box asks of the window manager for its title bar (Motif hints: flags,
+        # functions, decorations): close, and no minimize or maximize. Openbox draws its
+        # minimize and maximize buttons on every window all the same.
+        hints = [int(v, 0) for v in prop(ws, box, "_MOTIF_WM_HINTS").split(", ")]
+        results.check("title bar: the box asks for a close function", len(hints) == 5
+                      and hints[0] & 1 and hints[1] & 0x20, repr(hints))
+        results.check("title bar: the box asks for no minimize or maximize function",
+                      len(hints) == 5 and not hints[1] & (0x08 | 0x10), repr(hints))
+        results.check("title bar: the box asks for no minimize or maximize button",
+                      len(hints) == 5 and hints[0] & 2 and not hints[2] & (0x20 | 0x40),
+                      repr(hints))
+        shot = os.path.join(artifacts, "short-box.png")
+        ws.run(["import", "-frame", "-window", str(box), shot])
+        results.note("screenshot: " + shot)
         close_box(ws, program, results, "window list")
 
     shots = {"Hebrew": "rtl-box.png", "right-to-left override": "override-box.png",

@@ -118,6 +118,10 @@ struct ShownText {
     // Whether the characters after the last apostrophe of the first line, the fixed words of the
     // sentence, stand left to right on the screen.
     bool endReadsLeftToRight = false;
+    // The height of the view's text area and of one of its lines.
+    int viewHeight = 0;
+    qreal lineHeight = 0;
+
     int buttons = 0;
     QString detailedText;
 };
@@ -146,6 +150,10 @@ ShownText ShownIn(QMessageBox* box)
         }
     }
     shown.scrolls = view->verticalScrollBar()->maximum() > 0;
+    shown.viewHeight = view->viewport()->height();
+    if (view->document()->firstBlock().layout()->lineCount() > 0)
+        shown.lineHeight = view->document()->firstBlock().layout()->lineAt(0).height();
+
     const Qt::TextInteractionFlags selectable
         = Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard;
     shown.selectable = (view->textInteractionFlags() & selectable) == selectable;
@@ -469,6 +477,10 @@ void TstApplication::errorBoxShowsWholeText()
     QVERIFY2(shown.linesFit, "a line is wider than the box and would be cut");
     QCOMPARE(shown.scrolls, scrolls);
     QVERIFY(shown.selectable);
+    if (scrolls) {
+        // Fifteen whole lines and no part of a sixteenth.
+        QCOMPARE(shown.viewHeight, qRound(15 * shown.lineHeight));
+    }
     if (text.size() > 100 && text.size() < 1000)
         QVERIFY2(shown.lines > 1, "a text wider than the box wraps");
 }

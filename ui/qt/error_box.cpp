@@ -62,6 +62,9 @@ public:
         : QPlainTextEdit(parent)
         , m_text(text)
     {
+        // The view holds a carriage return and line feed as one line break: the copy's text
+        // keeps each character where the view has it.
+        m_text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     }
 
     void ShowText() { setPlainText(WithoutDirectionalControls(m_text)); }
@@ -113,6 +116,21 @@ QSize Measured(const QString& text, const QFont& font, const QTextOption& option
     return { width, qMax(lines, 1) };
 }
 
+// Returns the height of one line of text in font, as a text view lays it out.
+qreal LineHeight(const QFont& font)
+{
+    QTextLayout layout(QStringLiteral("0"), font);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    qreal height = QFontMetricsF(font).height();
+    if (line.isValid()) {
+        line.setLineWidth(kMaxTextWidth);
+        height = line.height();
+    }
+    layout.endLayout();
+    return height;
+}
+
 QPlainTextEdit* TextView(QMessageBox& box, const QString& text)
 {
     auto* view = new MessageView(text, &box);
@@ -148,9 +166,11 @@ QPlainTextEdit* TextView(QMessageBox& box, const QString& text)
         view->setFixedSize(
             measured.width() + kSlack, measured.height() * metrics.lineSpacing() + kSlack);
     } else {
+        // Exactly kMaxLines lines high, as the view lays each line out: the view scrolls by whole
+        // lines, so no part of a further line shows below them.
         view->setFixedSize(
             kMaxTextWidth + kSlack + view->style()->pixelMetric(QStyle::PM_ScrollBarExtent),
-            kMaxLines * metrics.lineSpacing() + kSlack);
+            int(std::lround(kMaxLines * LineHeight(view->font()))));
     }
     view->ShowText();
     if (whole) {
