@@ -72,6 +72,9 @@ async function LoadCalculation() {
     };
 }
 
+// The module compiles while the rest of the start lays the window out.
+const loading = LoadCalculation();
+
 // The page's file name as the title rule reads a path: the address's path, decoded.
 function PagePath() {
     try {
@@ -334,8 +337,7 @@ new ResizeObserver(AdaptLayoutToText).observe(TextHeight);
 Memo1.value = "";
 
 try {
-    const calculation = await LoadCalculation();
-    calculation.readSeparator();
+    const calculation = await loading;
     const title = calculation.title(PagePath());
     Button1.addEventListener("click", () => {
         calculation.readSeparator();
@@ -346,6 +348,11 @@ try {
             ReplaceFirstLine(Memo1, answer.result);
     });
     document.documentElement.dataset.state = "ready";
+    performance.mark("ready");
+    // The first reading of the separator sets up the browser's number formats, which takes longer
+    // than everything else at start; it runs once the window is ready, and every click reads the
+    // separator again anyway.
+    setTimeout(calculation.readSeparator);
 } catch (error) {
     Form1.hidden = true;
     document.getElementById("Failure").hidden = false;
