@@ -144,7 +144,7 @@ void TForm1::CreateControls(const win32::WindowDefinition& definition)
 win32::Rect TForm1::LaidOut(
     const win32::ControlDefinition& control, int designTextHeight, HDC dc) const
 {
-    win32::Rect bounds = win32::ScaledRect(control.bounds, m_textHeight, designTextHeight);
+    win32::Rect bounds = frame::ScaledRect(control.bounds, m_textHeight, designTextHeight);
     switch (control.kind) {
     case win32::ControlKind::Label: {
         // A label fits itself to its text.

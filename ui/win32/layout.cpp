@@ -1,36 +1,11 @@
 #include "ui/win32/layout.h"
 
-#include <cstdint>
-
 namespace win32 {
-
-int ScaleRounded(int value, int numerator, int denominator)
-{
-    const std::int64_t product = std::int64_t(value) * numerator;
-    const std::int64_t half = denominator / 2;
-    // Halves away from zero: an odd denominator has no exact half, an even one rounds 0.5 up in
-    // magnitude.
-    const std::int64_t rounded
-        = product >= 0 ? (product + half) / denominator : -((-product + half) / denominator);
-    return static_cast<int>(rounded);
-}
 
 int FontHeightForDpi(int characterHeight, int dpi, int designDpi)
 {
-    if (dpi == designDpi)
-        return -characterHeight;
-    return -ScaleRounded(characterHeight, dpi, designDpi);
-}
-
-Rect ScaledRect(const Rect& design, int textHeight, int designTextHeight)
-{
-    if (textHeight == designTextHeight)
-        return design;
-    const int left = ScaleRounded(design.left, textHeight, designTextHeight);
-    const int top = ScaleRounded(design.top, textHeight, designTextHeight);
-    const int right = ScaleRounded(design.left + design.width, textHeight, designTextHeight);
-    const int bottom = ScaleRounded(design.top + design.height, textHeight, designTextHeight);
-    return { left, top, right - left, bottom - top };
+    // A negative height asks the system for that character height, without the internal leading.
+    return -frame::FontHeight(characterHeight, dpi, designDpi);
 }
 
 Size ProportionalSize(Size picture, Size control)
