@@ -35,4 +35,30 @@ Rect ScaledRect(const Rect& design, int textHeight, int designTextHeight)
     return { left, top, right - left, bottom - top };
 }
 
+Size ProportionalSize(Size picture, Size control)
+{
+    // A picture with no area has no proportions; it fits every control and draws nothing.
+    if (picture.width <= 0 || picture.height <= 0
+        || (picture.width <= control.width && picture.height <= control.height))
+        return picture;
+    const double aspect = double(picture.width) / double(picture.height);
+    Size drawn;
+    if (picture.width > picture.height) {
+        drawn.width = control.width;
+        drawn.height = int(control.width / aspect);
+        if (drawn.height > control.height) {
+            drawn.height = control.height;
+            drawn.width = int(control.height * aspect);
+        }
+    } else {
+        drawn.height = control.height;
+        drawn.width = int(control.height * aspect);
+        if (drawn.width > control.width) {
+            drawn.width = control.width;
+            drawn.height = int(control.width / aspect);
+        }
+    }
+    return drawn;
+}
+
 } // namespace frame

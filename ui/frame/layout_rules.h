@@ -36,4 +36,12 @@ int FontHeight(int designHeight, int density, int designDensity);
 // designTextHeight. Requires designTextHeight > 0.
 Rect ScaledRect(const Rect& design, int textHeight, int designTextHeight);
 
+// Returns the size at which a picture is drawn in a control with proportional drawing. A picture
+// wider or higher than the control is shrunk keeping its proportions a = width / height: the side
+// that leads (the width of a picture wider than high, else the height) takes the control's
+// length, the other is cut to a whole number, and if that one then exceeds the control the other
+// side leads. Otherwise the picture keeps its own size: it is never enlarged. So a control with
+// no area gets a zero size, and a picture with no area keeps its own.
+Size ProportionalSize(Size picture, Size control);
+
 } // namespace frame

@@ -330,7 +330,7 @@ void TForm1::OnDrawItem(const DRAWITEMSTRUCT& item)
     BITMAP bitmap {};
     GetObjectW(picture, sizeof bitmap, &bitmap);
     const win32::Size own { bitmap.bmWidth, bitmap.bmHeight };
-    const win32::Size drawn = win32::ProportionalSize(own,
+    const win32::Size drawn = frame::ProportionalSize(own,
         { item.rcItem.right - item.rcItem.left, item.rcItem.bottom - item.rcItem.top });
     const win32::MemoryDC memory(item.hDC);
     const win32::Selection selected(memory.Get(), picture);

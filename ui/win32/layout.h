@@ -15,9 +15,4 @@ using Size = frame::Size;
 // -characterHeight * dpi / designDpi rounded to nearest. Requires designDpi > 0.
 int FontHeightForDpi(int characterHeight, int dpi, int designDpi);
 
-// Returns the size at which a picture is drawn in a control with proportional drawing: its own
-// size when it fits; otherwise shrunk keeping its proportions, each length cut to a whole number.
-// A picture is never enlarged. An empty picture or control gives a zero size.
-Size ProportionalSize(Size picture, Size control);
-
 } // namespace win32
