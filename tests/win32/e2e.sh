@@ -24,6 +24,52 @@ source "$here/../e2e/xvfb.sh"
 # shellcheck source=tests/e2e/checks.sh
 source "$here/../e2e/checks.sh"
 
+# Every helper process (the X server, openbox, xdotool, ImageMagick, the wine server and its
+# services, reg) runs under one fixed locale, whatever the caller's shell has: a wine process
+# takes its regional settings from its locale and writes them into the prefix when they differ
+# from the prefix's, so a helper under another locale would change them under a running program.
+# Each program and its driver get the locale their check names (start_program).
+unset LANGUAGE
+export LC_ALL=C.UTF-8 LANG=C.UTF-8
+
+# Texts with characters outside ASCII are written with the driver's \uXXXX escapes, or
+# \UXXXXXXXX beyond the basic plane, and turned into UTF-8 here, from octal bytes with printf, so
+# that they do not depend on the shell's locale. Other escapes, and surrogates, which the driver
+# also shows escaped, stay as they are.
+utf8() { # text
+    local rest=$1 out= code
+    while [[ $rest == *'\'* ]]; do
+        out+=${rest%%'\'*}
+        rest=${rest#*'\'}
+        if [[ $rest =~ ^u([0-9A-Fa-f]{4}) || $rest =~ ^U([0-9A-Fa-f]{8}) ]]; then
+            code=$((16#${BASH_REMATCH[1]}))
+            if ((code < 0xD800 || (code > 0xDFFF && code <= 0x10FFFF))); then
+                out+=$(utf8_bytes "$code")
+                rest=${rest:${#BASH_REMATCH[0]}}
+                continue
+            fi
+        fi
+        out+='\'${rest:0:1}
+        rest=${rest:1}
+    done
+    printf '%s' "$out$rest"
+}
+utf8_bytes() { # code point
+    local c=$1 bytes
+    if ((c < 0x80)); then
+        bytes=("$c")
+    elif ((c < 0x800)); then
+        bytes=($((0xC0 | c >> 6)) $((0x80 | (c & 0x3F))))
+    elif ((c < 0x10000)); then
+        bytes=($((0xE0 | c >> 12)) $((0x80 | (c >> 6 & 0x3F))) $((0x80 | (c & 0x3F))))
+    else
+        bytes=($((0xF0 | c >> 18)) $((0x80 | (c >> 12 & 0x3F))) $((0x80 | (c >> 6 & 0x3F)))
+            $((0x80 | (c & 0x3F))))
+    fi
+    # shellcheck disable=SC2059 # the format is the octal escapes
+    printf "$(printf '\\%03o' "${bytes[@]}")"
+}
+
 # Control IDs of the main window.
 Edit1=101 Edit2=102 Button1=103 Memo1=104
 declare -A control_name=([101]=Edit1 [102]=Edit2 [103]=Button1 [104]=Memo1 [0]=none [-1]=window)
@@ -577,7 +623,8 @@ expect_box "both invalid: Edit1's text" formula "'x y$not_integer"
 close_box "both invalid"
 
 echo "-- hostile texts"
-for text in 'a\x01\x1Bb\x7F' $'\u200F12\u202E34\u202C\u2066' '\uD800' '1\uDC00' $'\u0417\u043d\u0430\u0447' \
+for text in 'a\x01\x1Bb\x7F' "$(utf8 '\u200F12\u202E34\u202C\u2066')" '\uD800' '1\uDC00' \
+    "$(utf8 '\u0417\u043d\u0430\u0447')" \
     'tab\there' '%s%n%x' '\\n\\0'; do
     ask set-text $Edit1 "$text"
     expect_text "set into Edit1" $Edit1 "$text"
@@ -589,7 +636,7 @@ done
 # unit): Cyrillic, a bidi mark, a letter outside the basic plane.
 ask set-text $Edit1 ""
 click_control $Edit1
-typed=$'\u0427\u0438\u0441\u043b\u043e\u200f\U0001D465'
+typed=$(utf8 '\u0427\u0438\u0441\u043b\u043e\u200f\U0001D465')
 must "typing" type "$typed"
 expect_text "typed into Edit1" $Edit1 "$typed"
 press_button
