@@ -222,36 +222,49 @@ function ReplaceFirstLine(box, text) {
 // ---- The error display ----
 
 let restoringFocus = false;
+// The control that had the focus when the error box opened.
+let focusBeforeError = null;
 
 // Shows the message in the page's one modal box, the application title as its caption, with the
-// refused text in a box of its own; afterwards the focus is back where it was.
+// refused text in a box of its own.
 function ShowError(caption, message, quotedStart, quotedLength) {
-    const focused = document.activeElement;
+    focusBeforeError = document.activeElement;
     const quoted = document.createElement("span");
     quoted.className = "quoted";
     quoted.textContent = message.substr(quotedStart, quotedLength);
     ErrorCaption.textContent = caption;
     ErrorText.replaceChildren(message.slice(0, quotedStart), quoted, message.slice(quotedStart + quotedLength));
     ErrorText.scrollTop = 0;
-    ErrorBox.addEventListener("close", () => {
-        ErrorText.replaceChildren();
-        if (focused instanceof HTMLElement && focused.isConnected) {
-            restoringFocus = true;
-            focused.focus({ preventScroll: true });
-            restoringFocus = false;
-        }
-    }, { once: true });
     ErrorBox.showModal();
     ErrorOK.focus();
 }
 
-ErrorOK.addEventListener("click", () => ErrorBox.close());
+// Closes the error box and gives the focus back at once, before any later key can arrive.
+function CloseError() {
+    if (!ErrorBox.open)
+        return;
+    ErrorBox.close();
+    ErrorText.replaceChildren();
+    const focused = focusBeforeError;
+    focusBeforeError = null;
+    if (focused instanceof HTMLElement && focused.isConnected) {
+        restoringFocus = true;
+        focused.focus({ preventScroll: true });
+        restoringFocus = false;
+    }
+}
+
+ErrorOK.addEventListener("click", CloseError);
+ErrorBox.addEventListener("cancel", event => {
+    event.preventDefault();
+    CloseError();
+});
 ErrorBox.addEventListener("keydown", event => {
     if (event.key === "Enter" || event.key === " " || event.key === "Escape") {
         // Keeping the key from its default also keeps it from pressing the control that takes
         // the focus back.
         event.preventDefault();
-        ErrorBox.close();
+        CloseError();
     }
 });
 
