@@ -3,7 +3,9 @@
 # needs a window manager to hide windows promptly). A person's keys and clicks come through the
 # X server (xdotool); exact texts that xdotool cannot type (Cyrillic, control characters, lone
 # surrogates, a megabyte) go in through formula_driver, our Win32 driver, which also reads the
-# boxes back, the focus and the error box. Screenshots at 96 and 144 dpi go to ARTIFACT_DIR.
+# boxes back, the focus and the error box. Each run leaves its screenshots (at 96 and 144 dpi),
+# the programs' logs and its checks in a folder of its own, ARTIFACT_DIR/runs/<time>-<pid>
+# (ARTIFACT_DIR/latest links to the newest; the newest 20 are kept).
 #
 # The wine prefix is private to this test (ARTIFACT_DIR/../e2e-prefix), made, started and
 # stopped by tools/wine-run.sh as the build's other wine tests are, but apart from theirs: its
@@ -93,10 +95,10 @@ fi
 require_locales C.UTF-8 de_DE.UTF-8 ru_RU.UTF-8
 
 mkdir -p "$artifacts"
-rm -f "$artifacts"/*.png "$artifacts"/*.log
-work=$(mktemp -d "${TMPDIR:-/tmp}/formula-win32-e2e.XXXXXX")
 export WINEPREFIX
 WINEPREFIX=$(cd "$artifacts/.." && pwd)/e2e-prefix
+run_folder "$artifacts"
+work=$(mktemp -d "${TMPDIR:-/tmp}/formula-win32-e2e.XXXXXX")
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 unset WINESERVER
 wine_run=$here/../../tools/wine-run.sh
@@ -114,22 +116,15 @@ finish() {
     stop_xvfb
     wait 2>/dev/null
     [[ -n $work ]] && rm -rf "$work"
-    echo "win32 e2e: $passed passed, $failed failed in $((SECONDS - started)) s"
+    echo "win32 e2e: $passed passed, $failed failed in $((SECONDS - started)) s;" \
+        "logs and screenshots in $artifacts"
 }
 trap finish EXIT
 
-start_xvfb "$work" || give_up "Xvfb did not start (see $work/xvfb.log)"
+start_xvfb "$artifacts" || give_up "Xvfb did not start (see $artifacts/xvfb.log)"
 mkdir -p "$work/config"
 HOME=$work XDG_CONFIG_HOME=$work/config openbox --sm-disable >"$artifacts/openbox.log" 2>&1 &
 
-wait_for() { # seconds command...: true once the command succeeds
-    local deadline=$((SECONDS + $1))
-    shift
-    until "$@"; do
-        ((SECONDS < deadline)) || return 1
-        sleep 0.05
-    done
-}
 window_manager_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 wait_for 10 window_manager_running || give_up "openbox did not start"
 

@@ -144,7 +144,7 @@ void TForm1::CreateControls(const win32::WindowDefinition& definition)
 win32::Rect TForm1::LaidOut(
     const win32::ControlDefinition& control, int designTextHeight, HDC dc) const
 {
-    win32::Rect bounds = win32::ScaledRect(control.bounds, m_textHeight, designTextHeight);
+    win32::Rect bounds = frame::ScaledRect(control.bounds, m_textHeight, designTextHeight);
     switch (control.kind) {
     case win32::ControlKind::Label: {
         // A label fits itself to its text.
@@ -330,7 +330,7 @@ void TForm1::OnDrawItem(const DRAWITEMSTRUCT& item)
     BITMAP bitmap {};
     GetObjectW(picture, sizeof bitmap, &bitmap);
     const win32::Size own { bitmap.bmWidth, bitmap.bmHeight };
-    const win32::Size drawn = win32::ProportionalSize(own,
+    const win32::Size drawn = frame::ProportionalSize(own,
         { item.rcItem.right - item.rcItem.left, item.rcItem.bottom - item.rcItem.top });
     const win32::MemoryDC memory(item.hDC);
     const win32::Selection selected(memory.Get(), picture);
