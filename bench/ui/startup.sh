@@ -24,8 +24,8 @@ runs=${2:-7}
 idle=${IDLE:-10}
 settle=${SETTLE:-1}
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-# shellcheck source=tests/e2e/xvfb.sh
-source "$here/../../tests/e2e/xvfb.sh"
+# shellcheck source=tools/lib/xvfb.sh
+source "$here/../../tools/lib/xvfb.sh"
 
 declare -A program=(
     [formula]=$build/ui/formula

@@ -24,8 +24,8 @@ build=${1:?usage: startup.sh BUILD_DIR [RUNS]}
 runs=${2:-7}
 idle=${IDLE:-5}
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-# shellcheck source=tests/e2e/xvfb.sh
-source "$here/../../tests/e2e/xvfb.sh"
+# shellcheck source=tools/lib/xvfb.sh
+source "$here/../../tools/lib/xvfb.sh"
 build=$(cd "$build" && pwd)
 
 driver=$build/tests/win32/formula_driver.exe
