@@ -100,24 +100,42 @@ def check_box_on_desktop(ws, binary, artifacts, results):
                       and window_id(transient.split("# ")[1]) == window_id(program.window),
                       "%s, main window %s" % (transient, hex(int(program.window))))
         results.expect("window list: box caption", TITLE, text_property(ws, box, "_NET_WM_NAME"))
+        # What the box asks of the window manager for its title bar (Motif hints: flags,
+        # functions, decorations): close, and no minimize or maximize. Openbox draws its
+        # minimize and maximize buttons on every window all the same.
+        hints = [int(v, 0) for v in prop(ws, box, "_MOTIF_WM_HINTS").split(", ")]
+        results.check("title bar: the box asks for a close function", len(hints) == 5
+                      and hints[0] & 1 and hints[1] & 0x20, repr(hints))
+        results.check("title bar: the box asks for no minimize or maximize function",
+                      len(hints) == 5 and not hints[1] & (0x08 | 0x10), repr(hints))
+        results.check("title bar: the box asks for no minimize or maximize button",
+                      len(hints) == 5 and hints[0] & 2 and not hints[2] & (0x20 | 0x40),
+                      repr(hints))
+        shot = os.path.join(artifacts, "short-box.png")
+        ws.run(["import", "-frame", "-window", str(box), shot])
+        results.note("screenshot: " + shot)
         close_box(ws, program, results, "window list")
 
-    for name, text in (("Hebrew", HEBREW), ("binary junk", JUNK)):
+    shots = {"Hebrew": "rtl-box.png", "right-to-left override": "override-box.png",
+             "unclosed right-to-left isolate": "isolate-box.png"}
+    for name, text in (("Hebrew", HEBREW), ("binary junk", JUNK),
+                       ("right-to-left override", "\u202Eabc"),
+                       ("unclosed right-to-left isolate", "\u2067abc \u05d0")):
         paste_into_edit1(ws, program, text)
         box = open_box(ws, program, results, name)
-        if box and name == "Hebrew":
-            shot = os.path.join(artifacts, "rtl-box.png")
+        if box and name in shots:
+            shot = os.path.join(artifacts, shots[name])
             ws.run(["import", "-window", str(box), shot])
-            results.check("Hebrew: screenshot of the box", os.path.exists(shot), shot)
+            results.check("%s: screenshot of the box" % name, os.path.exists(shot), shot)
             results.note("screenshot: " + shot)
             # Read as a screen reader places the characters: the opening apostrophe at the left
             # end, the full stop at the right end.
             ends = accessible(ws, program.pid, [["box-ends", 20]])
-            if results.check("Hebrew: the box's text is readable", ends is not None):
+            if results.check("%s: the box's text is readable" % name, ends is not None):
                 first, last, count = ends[0]
-                results.expect("Hebrew: characters in the box",
-                               len(conversion_error(HEBREW)), count)
-                results.check("Hebrew: the full stop stands right of the opening apostrophe",
+                results.expect("%s: characters in the box" % name,
+                               len(conversion_error(text)), count)
+                results.check("%s: the full stop stands right of the opening apostrophe" % name,
                               last > first, "apostrophe at x=%d, full stop at x=%d"
                               % (first, last))
                 results.note("apostrophe at x=%d, full stop at x=%d" % (first, last))

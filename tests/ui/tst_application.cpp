@@ -5,6 +5,8 @@
 #include "ui/qt/Unit1.h"
 #include "ui/qt/application.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -111,6 +113,15 @@ struct ShownText {
     qreal endX = -1;
     QString label;
     bool labelVisible = false;
+    // The view's whole text as a copy gives it.
+    QString copied;
+    // Whether the characters after the last apostrophe of the first line, the fixed words of the
+    // sentence, stand left to right on the screen.
+    bool endReadsLeftToRight = false;
+    // The height of the view's text area and of one of its lines.
+    int viewHeight = 0;
+    qreal lineHeight = 0;
+
     int buttons = 0;
     QString detailedText;
 };
@@ -139,6 +150,10 @@ ShownText ShownIn(QMessageBox* box)
         }
     }
     shown.scrolls = view->verticalScrollBar()->maximum() > 0;
+    shown.viewHeight = view->viewport()->height();
+    if (view->document()->firstBlock().layout()->lineCount() > 0)
+        shown.lineHeight = view->document()->firstBlock().layout()->lineAt(0).height();
+
     const Qt::TextInteractionFlags selectable
         = Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard;
     shown.selectable = (view->textInteractionFlags() & selectable) == selectable;
@@ -148,7 +163,16 @@ ShownText ShownIn(QMessageBox* box)
         const QTextLine line = first.layout()->lineAt(0);
         shown.startX = line.cursorToX(0);
         shown.endX = line.cursorToX(line.textLength());
+        const int end = line.textStart() + line.textLength();
+        shown.endReadsLeftToRight = true;
+        for (int i = int(first.text().lastIndexOf(u'\'')) + 1; i + 1 < end; ++i) {
+            if (line.cursorToX(i) >= line.cursorToX(i + 1))
+                shown.endReadsLeftToRight = false;
+        }
     }
+    view->selectAll();
+    view->copy();
+    shown.copied = QGuiApplication::clipboard()->text();
     return shown;
 }
 
@@ -453,6 +477,10 @@ void TstApplication::errorBoxShowsWholeText()
     QVERIFY2(shown.linesFit, "a line is wider than the box and would be cut");
     QCOMPARE(shown.scrolls, scrolls);
     QVERIFY(shown.selectable);
+    if (scrolls) {
+        // Fifteen whole lines and no part of a sixteenth.
+        QCOMPARE(shown.viewHeight, qRound(15 * shown.lineHeight));
+    }
     if (text.size() > 100 && text.size() < 1000)
         QVERIFY2(shown.lines > 1, "a text wider than the box wraps");
 }
@@ -462,8 +490,31 @@ void TstApplication::errorBoxReadsLeftToRight_data()
     QTest::addColumn<QString>("quoted");
     QTest::newRow("Hebrew with digits") << QStringLiteral("שלום עולם 12");
     QTest::newRow("Arabic") << QStringLiteral("مرحبا");
-    QTest::newRow("a right-to-left override") << QStringLiteral("\u202Eabc");
     QTest::newRow("Latin, for comparison") << QStringLiteral("abc");
+    // Directional controls, none of them closed, and marks: none may reorder the sentence
+    // around the quoted text.
+    const std::pair<const char*, char16_t> controls[] = {
+        { "left-to-right embedding", u'\u202A' },
+        { "right-to-left embedding", u'\u202B' },
+        { "pop directional formatting", u'\u202C' },
+        { "left-to-right override", u'\u202D' },
+        { "right-to-left override", u'\u202E' },
+        { "left-to-right isolate", u'\u2066' },
+        { "right-to-left isolate", u'\u2067' },
+        { "first strong isolate", u'\u2068' },
+        { "pop directional isolate", u'\u2069' },
+        { "left-to-right mark", u'\u200E' },
+        { "right-to-left mark", u'\u200F' },
+        { "Arabic letter mark", u'\u061C' },
+    };
+    for (const auto& [name, control] : controls) {
+        QTest::addRow("%s before Latin", name) << QChar(control) + QStringLiteral("abc");
+        QTest::addRow("%s after Hebrew", name) << QStringLiteral("שלום") + QChar(control);
+    }
+    QTest::newRow("override closed inside the quote")
+        << QStringLiteral("\u202Eabc\u202C def");
+    QTest::newRow("isolate closed, then a stray pop")
+        << QStringLiteral("\u2067abc\u2069\u2069\u202Edef");
 }
 
 void TstApplication::errorBoxReadsLeftToRight()
@@ -475,10 +526,12 @@ void TstApplication::errorBoxReadsLeftToRight()
         [&](QMessageBox* box) { shown = ShownIn(box); });
     QCOMPARE(count, 1);
     QVERIFY(shown.found);
-    // Read back exactly: no direction marks were added to the text.
+    // Read back exactly: the controls stay in the text, and nothing was added to it.
     QCOMPARE(shown.label, message);
-    QCOMPARE(shown.text, message);
+    QCOMPARE(shown.copied, message);
+    QCOMPARE(shown.text.size(), message.size());
     QCOMPARE(shown.direction, Qt::LeftToRight);
+    QVERIFY2(shown.endReadsLeftToRight, "the sentence after the quote is reordered");
     // The opening apostrophe stands at the left edge, the full stop at the right end.
     QCOMPARE(shown.startX, 0.0);
     QVERIFY2(shown.endX > shown.startX,
