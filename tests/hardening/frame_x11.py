@@ -8,6 +8,8 @@
   screenshot of that box is left in the artefact directory.
 - A 200-digit text and a text of 5,000 characters open their box; screenshots of both are left
   in the artefact directory (the long word wrapped, the long text scrolled in the box).
+- Started through a symbolic link, by its path or found along PATH, the title is the link's
+  name's; a made-up name, or the name of another program, leaves the executable's.
 - Started under a name that begins with a full stop, the box's caption is empty; started under
   a name with a byte that is not UTF-8 in a UTF-8 locale, the byte reads as U+FFFD and the rule
   cuts and lower-cases the rest. The window class stays the desktop entry's or the title.
@@ -192,6 +194,42 @@ def check_titles(ws, binary, results):
         results.expect("%s: exit code after Alt+F4" % label, 0, program.close_with_alt_f4())
 
 
+def check_started_names(ws, binary, results):
+    """The title comes from the name the program was started by when that name leads to the
+    program: a symbolic link's own name, by its path or found along PATH. A name that the
+    starting process made up, or one that leads to another file, leaves the executable's."""
+    directory = os.path.join(ws.dir, "links")
+    os.mkdir(directory)
+    for name in ("MyCalc", ".hidden"):
+        os.symlink(os.path.abspath(binary), os.path.join(directory, name))
+    on_path = dict(ws.env, PATH=directory + os.pathsep + ws.env.get("PATH", ""))
+    cases = [
+        # what, the command words that start the program as $0, environment, caption, class
+        ("a link named MyCalc", ["bash", "-c", 'exec "%s/MyCalc"' % directory], ws.env,
+         "Mycalc", '"MyCalc", "Mycalc"'),
+        ("a link named .hidden", ["bash", "-c", 'exec "%s/.hidden"' % directory], ws.env,
+         "", '".hidden", "formula"'),
+        ("MyCalc found along PATH", ["bash", "-c", "exec MyCalc"], on_path, "Mycalc",
+         '"MyCalc", "Mycalc"'),
+        ("a made-up name", ["bash", "-c", 'exec -a "Trusted Bank" "$0"'], ws.env, TITLE, None),
+        ("the name of another program", ["bash", "-c", 'exec -a ls "$0"'], on_path, TITLE,
+         None),
+        ("the path of another program", ["bash", "-c", 'exec -a /bin/sh "$0"'], ws.env, TITLE,
+         None),
+    ]
+    for index, (what, prefix, env, caption, wm_class) in enumerate(cases):
+        program = Program(ws, binary, env=env, log="started-%d.log" % index, prefix=prefix)
+        if wm_class:
+            results.expect("%s: window class" % what, wm_class, prop(ws, program.window, "WM_CLASS"))
+        program.type("abc")
+        box = open_box(ws, program, results, what)
+        if box:
+            results.expect("%s: box caption" % what, caption,
+                           text_property(ws, box, "_NET_WM_NAME"))
+            close_box(ws, program, results, what)
+        results.expect("%s: exit code after Alt+F4" % what, 0, program.close_with_alt_f4())
+
+
 def run_bounded(ws, argv, env, seconds):
     """Runs argv; returns (exit code or None when it still ran after seconds, stderr lines)."""
     process = subprocess.Popen(argv, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
@@ -371,6 +409,7 @@ def main():
         ws.start_dbus()
         check_box_on_desktop(ws, binary, artifacts, results)
         check_titles(ws, binary, results)
+        check_started_names(ws, binary, results)
         check_memory_limit(ws, binary, results)
         check_memory_limit_in_loop(ws, binary, results)
         check_sigterm_with_stuck_bus(ws, binary, results)

@@ -15,6 +15,8 @@
 #include <QTextLayout>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QDir>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTest>
 #include <QTimer>
@@ -187,6 +189,8 @@ private slots:
     void applicationTitle_data();
     void applicationTitle();
     void titleOfThisProgram();
+    void commandNaming_data();
+    void commandNaming();
     void fullStop_data();
     void fullStop();
     void lastResortText_data();
@@ -234,6 +238,65 @@ void TstApplication::applicationTitle()
     QFETCH(QString, path);
     QFETCH(QString, title);
     QCOMPARE(ApplicationTitle(path), title);
+}
+
+void TstApplication::commandNaming_data()
+{
+    QTest::addColumn<QByteArray>("command");
+    QTest::addColumn<QByteArray>("searchPath");
+    QTest::addColumn<bool>("names");
+    // In a directory of the test's own: "formula" stands for the executable, "MyCalc" and
+    // ".hidden" are symbolic links to it, "hard" a second name of it, "other" another
+    // executable, and bin/MyCalc a link that a search finds before the one in the directory.
+    const auto row = [](const char* name, const char* command, const char* searchPath,
+                        bool names) {
+        QTest::newRow(name) << QByteArray(command) << QByteArray(searchPath) << names;
+    };
+    row("the executable by its path", "@/formula", "", true);
+    row("a symbolic link by its path", "@/MyCalc", "", true);
+    row("a link whose name begins with a full stop", "@/.hidden", "", true);
+    row("a hard link", "@/hard", "", true);
+    row("relative to the working directory", "./MyCalc", "", true);
+    row("a relative path through a directory", "sub/../MyCalc", "", true);
+    row("found along the search path", "MyCalc", "/nonexistent:@", true);
+    row("an empty search entry is the working directory", "MyCalc", ":/nonexistent", true);
+    row("another executable by its path", "@/other", "@", false);
+    row("another executable found first along the path", "other", "@", false);
+    row("another file of that name found first", "MyCalc", "@/bin:@", false);
+    row("a name found nowhere", "Trusted Bank", "@", false);
+    row("a path to nothing", "@/missing", "@", false);
+    row("a bare name not on the search path", "MyCalc", "/nonexistent", false);
+    row("empty", "", "@", false);
+}
+
+void TstApplication::commandNaming()
+{
+    QFETCH(QByteArray, command);
+    QFETCH(QByteArray, searchPath);
+    QFETCH(bool, names);
+    QTemporaryDir directory;
+    QVERIFY(directory.isValid());
+    const QByteArray root = QFile::encodeName(directory.path());
+    const QByteArray executable = root + "/formula";
+    for (const QByteArray& name : { executable, root + "/other", root + "/bin/MyCalc" }) {
+        QDir().mkpath(QFile::decodeName(root + "/bin"));
+        QFile file(QFile::decodeName(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\n");
+        file.close();
+        QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+    QVERIFY(::symlink("formula", (root + "/MyCalc").constData()) == 0);
+    QVERIFY(::symlink(executable.constData(), (root + "/.hidden").constData()) == 0);
+    QVERIFY(::link(executable.constData(), (root + "/hard").constData()) == 0);
+    QDir().mkpath(QFile::decodeName(root + "/sub"));
+    command.replace("@", root);
+    searchPath.replace("@", root);
+    const QString saved = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(directory.path()));
+    const QByteArray named = CommandNaming(command, searchPath, executable);
+    QDir::setCurrent(saved);
+    QCOMPARE(named, names ? command : QByteArray());
 }
 
 void TstApplication::titleOfThisProgram()
