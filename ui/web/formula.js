@@ -358,5 +358,6 @@ try {
     Form1.hidden = true;
     document.getElementById("Failure").hidden = false;
     document.documentElement.dataset.state = "failed";
-    throw error;
+    // The reason, for whoever looks at the browser's console.
+    console.error(error);
 }
