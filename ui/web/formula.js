@@ -328,6 +328,11 @@ document.addEventListener("mousedown", event => {
         return;
     event.preventDefault();
 });
+// A click on the button gives it the focus, also in browsers whose buttons take none from the mouse.
+Button1.addEventListener("mousedown", event => {
+    if (event.button === 0)
+        Button1.focus();
+});
 for (const label of ClientArea.querySelectorAll("label"))
     label.addEventListener("click", event => event.preventDefault());
 
