@@ -4,6 +4,8 @@
 #   tools/dev.sh test    install what is missing, build, run every test (under its own Xvfb),
 #                        then cross-build the Windows program and run its tests under wine
 #   tools/dev.sh package install what is missing, build, make the packages in build/packages/
+#                        (the .deb, the Windows zip and installer, the web page's zip)
+#   tools/dev.sh web     install what is missing, build the web page, serve it on 127.0.0.1
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -18,7 +20,11 @@ packages=(
   python3 python3-pyatspi at-spi2-core dbus weston qt6-wayland
   googletest g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 fonts-wine
   dpkg-dev lintian man-db nsis zip unzip
+  emscripten chromium chromium-l10n
 )
+# The web page's tests run on node and npm; a machine with a node of its own keeps it (Debian's
+# npm would not work with another node).
+command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)
 
 # shellcheck source=tools/lib/setup.sh
 source "$here/tools/lib/setup.sh"
@@ -39,6 +45,20 @@ setup_machine() {
   done
   if [ $need_gen -eq 1 ]; then
     as_root locale-gen
+  fi
+}
+
+# The web page, and puppeteer-core for its tests at the version of tests/web/package-lock.json,
+# installed into the build tree (it downloads no browser: the tests use Debian's chromium).
+build_web() {
+  cmake --preset web -S "$here" >/dev/null
+  cmake --build --preset web -j "$(nproc)"
+  local npm_dir="$here/build/web/npm"
+  mkdir -p "$npm_dir"
+  if ! cmp -s "$here/tests/web/package-lock.json" "$npm_dir/package-lock.json" ||
+    [ ! -d "$npm_dir/node_modules/puppeteer-core" ]; then
+    cp "$here/tests/web/package.json" "$here/tests/web/package-lock.json" "$npm_dir/"
+    (cd "$npm_dir" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund)
   fi
 }
 
@@ -71,8 +91,15 @@ case "${1:-}" in
     ctest --preset windows -j 4 --output-junit "$here/build/windows/ctest-junit.xml" || status=1
     python3 tests/tools/check_skips.py "$here/build/windows/ctest-junit.xml" || status=1
     t4=$(now)
+    echo "== the web page: built with emscripten, tests under node and in headless chromium"
+    build_web
+    t5=$(now)
+    ctest --preset web -j 4 --output-junit "$here/build/web/ctest-junit.xml" || status=1
+    python3 tests/tools/check_skips.py "$here/build/web/ctest-junit.xml" || status=1
+    t6=$(now)
     echo "time (s): Linux build $(seconds "$t0" "$t1"), Linux tests $(seconds "$t1" "$t2")," \
-      "Windows build $(seconds "$t2" "$t3"), Windows tests $(seconds "$t3" "$t4")"
+      "Windows build $(seconds "$t2" "$t3"), Windows tests $(seconds "$t3" "$t4")," \
+      "web build $(seconds "$t4" "$t5"), web tests $(seconds "$t5" "$t6")"
     exit $status
     ;;
   package)
@@ -91,10 +118,22 @@ case "${1:-}" in
       echo "No Windows program in this tree: no Windows packages."
     fi
     rm -rf "$out/_CPack_Packages"
+    # The web page's zip: formula.html with what it loads, and the single file beside it.
+    build_web
+    cmake --build --preset web --target web_zip
+    cp "$here"/build/web/formula-web-*.zip "$out/"
     ls -l "$out"
     ;;
+  web)
+    # The page over http on this machine only; Ctrl+C ends the server.
+    setup_machine
+    build_web
+    port=${PORT:-8000}
+    echo "the page: http://127.0.0.1:$port/formula.html  (single file: $here/build/web/ui/web/single/formula.html)"
+    exec python3 -m http.server --bind 127.0.0.1 --directory "$here/build/web/ui/web/http" "$port"
+    ;;
   *)
-    echo "usage: $0 start|test|package" >&2
+    echo "usage: $0 start|test|package|web" >&2
     exit 2
     ;;
 esac

@@ -2,7 +2,9 @@
 # End-to-end test of the installed program. Stages `cmake --install` of a build, starts an X
 # server of its own and drives the installed binary with the pointer and the keyboard as a person
 # would (XTEST through plain `xdotool key`/`type`/`click`), reading the boxes back through the
-# clipboard. Screenshots go to the artefact directory.
+# clipboard. Each run leaves its screenshots, the program's logs and its checks in a folder of
+# its own, ARTIFACT_DIR/runs/<time>-<pid> (ARTIFACT_DIR/latest links to the newest; the newest
+# 20 are kept).
 #
 # The first part runs without a window manager, so the program alone has to hand the focus back
 # after its error box. Alt+F4 is a window manager's key, so the closing part starts openbox with
@@ -18,10 +20,10 @@ build=${1:?$usage}
 artifacts=${2:?$usage}
 xprobe=${3:?$usage}
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-# shellcheck source=tests/e2e/xvfb.sh
-source "$here/xvfb.sh"
-# shellcheck source=tests/e2e/checks.sh
-source "$here/checks.sh"
+# shellcheck source=tools/lib/xvfb.sh
+source "$here/../../tools/lib/xvfb.sh"
+# shellcheck source=tools/lib/checks.sh
+source "$here/../../tools/lib/checks.sh"
 
 # Client coordinates (at 96 dpi) of points inside the controls of the window definition.
 edit1=(108 106)
@@ -40,7 +42,7 @@ finish() {
     stop_xvfb
     wait
     [[ -n $work ]] && rm -rf "$work"
-    echo "e2e: $passed passed, $failed failed"
+    echo "e2e: $passed passed, $failed failed; logs and screenshots in $artifacts"
 }
 trap finish EXIT
 
@@ -49,8 +51,7 @@ for tool in Xvfb xdotool xclip xprop xwininfo import convert compare openbox "$x
 done
 require_locales C.UTF-8 de_DE.UTF-8
 
-mkdir -p "$artifacts"
-rm -f "$artifacts"/*.png "$artifacts"/*.log
+run_folder "$artifacts"
 work=$(mktemp -d "${TMPDIR:-/tmp}/formula-e2e.XXXXXX")
 cmake --install "$build" --prefix "$work/prefix" >"$artifacts/install.log" 2>&1 ||
     give_up "cmake --install failed (see $artifacts/install.log)"
@@ -58,7 +59,7 @@ binary=$work/prefix/bin/formula
 [[ -x $binary ]] || give_up "the install has no bin/formula"
 pass "staged install has bin/formula"
 
-start_xvfb "$work" || give_up "Xvfb did not start (see $work/xvfb.log)"
+start_xvfb "$artifacts" || give_up "Xvfb did not start (see $artifacts/xvfb.log)"
 mkdir -m 700 "$work/runtime"
 
 # Starts the installed program under LOCALE with its output in ARTIFACT_DIR/NAME.log and waits
@@ -82,14 +83,6 @@ error_boxes() {
     xdotool search --all --onlyvisible --pid "$app_pid" --name '^formula$' 2>/dev/null
 }
 
-wait_for() { # seconds command...: true once the command succeeds
-    local deadline=$((SECONDS + $1))
-    shift
-    until "$@"; do
-        ((SECONDS < deadline)) || return 1
-        sleep 0.1
-    done
-}
 no_error_box() { [[ -z $(error_boxes) ]]; }
 an_error_box() { [[ -n $(error_boxes) ]]; }
 focus_on_box() { [[ $(xdotool getwindowfocus 2>/dev/null) == "$box" ]]; }
@@ -128,19 +121,8 @@ read_box() { # x y
 # loop only after the keys and clicks sent before it, and then two grabs 0.1 s apart must be the
 # same. Fails after 5 s of change.
 screenshot() { # window target png
-    local previous=$work/previous.png deadline=$((SECONDS + 5))
     "$xprobe" ping "$1" 5000 >/dev/null || fail "the program did not answer before $(basename "$3")"
-    import -window "$2" "$previous"
-    while :; do
-        sleep 0.1
-        import -window "$2" "$3"
-        [[ $(compare -metric AE "$previous" "$3" null: 2>&1) == 0 ]] && return 0
-        if ((SECONDS >= deadline)); then
-            fail "$(basename "$3") still changed after 5 s"
-            return 1
-        fi
-        mv "$3" "$previous"
-    done
+    settled_screenshot "$2" "$3"
 }
 
 # The colour of a client pixel in a screenshot as RRGGBB.
@@ -340,8 +322,7 @@ xdotool type 1
 xdotool key Down Down Next Next
 xdotool mousemove --window "$app_window" "${edit2[@]}" click 1
 xdotool key Down Next
-sleep 0.3
-import -window "$app_window" "$artifacts/small-after-keys.png"
+screenshot "$app_window" "$app_window" "$artifacts/small-after-keys.png"
 for where in "74 98" "178 98"; do
     colour=$(pixel "$artifacts/small-after-keys.png" "$where")
     if [[ $colour != 00FFFF ]]; then

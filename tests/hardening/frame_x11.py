@@ -8,12 +8,15 @@
   screenshot of that box is left in the artefact directory.
 - A 200-digit text and a text of 5,000 characters open their box; screenshots of both are left
   in the artefact directory (the long word wrapped, the long text scrolled in the box).
+- Started through a symbolic link, by its path or found along PATH, the title is the link's
+  name's; a made-up name, or the name of another program, leaves the executable's.
 - Started under a name that begins with a full stop, the box's caption is empty; started under
   a name with a byte that is not UTF-8 in a UTF-8 locale, the byte reads as U+FFFD and the rule
   cuts and lower-cases the rest. The window class stays the desktop entry's or the title.
-- Under a memory limit that keeps Qt from starting a thread, the program ends with exit code 1
-  and one line on standard error instead of waiting for ever; with a session bus that never
-  answers, SIGTERM still ends it.
+- Under address-space limits around the program's need (a table of them), it ends at once with
+  exit code 1 and one line on standard error, or runs as always; a text too large for the memory
+  left is shown by the last-resort report or ends the program with one line, never by a crash.
+  With a session bus that never answers, SIGTERM still ends it.
 
 Usage: frame_x11.py FORMULA_BINARY XPROBE_BINARY ARTIFACT_DIR
 """
@@ -27,7 +30,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import (BUTTON1, EDIT1, TITLE, Program, Results, Workspace,  # noqa: E402
+from harness import (BUTTON1, CAPTION, EDIT1, TITLE, Program, Results, Workspace,  # noqa: E402
                      accessible, conversion_error, wait_until)
 
 HEBREW = "שלום עולם 12"
@@ -99,24 +102,42 @@ def check_box_on_desktop(ws, binary, artifacts, results):
                       and window_id(transient.split("# ")[1]) == window_id(program.window),
                       "%s, main window %s" % (transient, hex(int(program.window))))
         results.expect("window list: box caption", TITLE, text_property(ws, box, "_NET_WM_NAME"))
+        # What the box asks of the window manager for its title bar (Motif hints: flags,
+        # functions, decorations): close, and no minimize or maximize. Openbox draws its
+        # minimize and maximize buttons on every window all the same.
+        hints = [int(v, 0) for v in prop(ws, box, "_MOTIF_WM_HINTS").split(", ")]
+        results.check("title bar: the box asks for a close function", len(hints) == 5
+                      and hints[0] & 1 and hints[1] & 0x20, repr(hints))
+        results.check("title bar: the box asks for no minimize or maximize function",
+                      len(hints) == 5 and not hints[1] & (0x08 | 0x10), repr(hints))
+        results.check("title bar: the box asks for no minimize or maximize button",
+                      len(hints) == 5 and hints[0] & 2 and not hints[2] & (0x20 | 0x40),
+                      repr(hints))
+        shot = os.path.join(artifacts, "short-box.png")
+        ws.run(["import", "-frame", "-window", str(box), shot])
+        results.note("screenshot: " + shot)
         close_box(ws, program, results, "window list")
 
-    for name, text in (("Hebrew", HEBREW), ("binary junk", JUNK)):
+    shots = {"Hebrew": "rtl-box.png", "right-to-left override": "override-box.png",
+             "unclosed right-to-left isolate": "isolate-box.png"}
+    for name, text in (("Hebrew", HEBREW), ("binary junk", JUNK),
+                       ("right-to-left override", "\u202Eabc"),
+                       ("unclosed right-to-left isolate", "\u2067abc \u05d0")):
         paste_into_edit1(ws, program, text)
         box = open_box(ws, program, results, name)
-        if box and name == "Hebrew":
-            shot = os.path.join(artifacts, "rtl-box.png")
+        if box and name in shots:
+            shot = os.path.join(artifacts, shots[name])
             ws.run(["import", "-window", str(box), shot])
-            results.check("Hebrew: screenshot of the box", os.path.exists(shot), shot)
+            results.check("%s: screenshot of the box" % name, os.path.exists(shot), shot)
             results.note("screenshot: " + shot)
             # Read as a screen reader places the characters: the opening apostrophe at the left
             # end, the full stop at the right end.
             ends = accessible(ws, program.pid, [["box-ends", 20]])
-            if results.check("Hebrew: the box's text is readable", ends is not None):
+            if results.check("%s: the box's text is readable" % name, ends is not None):
                 first, last, count = ends[0]
-                results.expect("Hebrew: characters in the box",
-                               len(conversion_error(HEBREW)), count)
-                results.check("Hebrew: the full stop stands right of the opening apostrophe",
+                results.expect("%s: characters in the box" % name,
+                               len(conversion_error(text)), count)
+                results.check("%s: the full stop stands right of the opening apostrophe" % name,
                               last > first, "apostrophe at x=%d, full stop at x=%d"
                               % (first, last))
                 results.note("apostrophe at x=%d, full stop at x=%d" % (first, last))
@@ -173,6 +194,42 @@ def check_titles(ws, binary, results):
         results.expect("%s: exit code after Alt+F4" % label, 0, program.close_with_alt_f4())
 
 
+def check_started_names(ws, binary, results):
+    """The title comes from the name the program was started by when that name leads to the
+    program: a symbolic link's own name, by its path or found along PATH. A name that the
+    starting process made up, or one that leads to another file, leaves the executable's."""
+    directory = os.path.join(ws.dir, "links")
+    os.mkdir(directory)
+    for name in ("MyCalc", ".hidden"):
+        os.symlink(os.path.abspath(binary), os.path.join(directory, name))
+    on_path = dict(ws.env, PATH=directory + os.pathsep + ws.env.get("PATH", ""))
+    cases = [
+        # what, the command words that start the program as $0, environment, caption, class
+        ("a link named MyCalc", ["bash", "-c", 'exec "%s/MyCalc"' % directory], ws.env,
+         "Mycalc", '"MyCalc", "Mycalc"'),
+        ("a link named .hidden", ["bash", "-c", 'exec "%s/.hidden"' % directory], ws.env,
+         "", '".hidden", "formula"'),
+        ("MyCalc found along PATH", ["bash", "-c", "exec MyCalc"], on_path, "Mycalc",
+         '"MyCalc", "Mycalc"'),
+        ("a made-up name", ["bash", "-c", 'exec -a "Trusted Bank" "$0"'], ws.env, TITLE, None),
+        ("the name of another program", ["bash", "-c", 'exec -a ls "$0"'], on_path, TITLE,
+         None),
+        ("the path of another program", ["bash", "-c", 'exec -a /bin/sh "$0"'], ws.env, TITLE,
+         None),
+    ]
+    for index, (what, prefix, env, caption, wm_class) in enumerate(cases):
+        program = Program(ws, binary, env=env, log="started-%d.log" % index, prefix=prefix)
+        if wm_class:
+            results.expect("%s: window class" % what, wm_class, prop(ws, program.window, "WM_CLASS"))
+        program.type("abc")
+        box = open_box(ws, program, results, what)
+        if box:
+            results.expect("%s: box caption" % what, caption,
+                           text_property(ws, box, "_NET_WM_NAME"))
+            close_box(ws, program, results, what)
+        results.expect("%s: exit code after Alt+F4" % what, 0, program.close_with_alt_f4())
+
+
 def run_bounded(ws, argv, env, seconds):
     """Runs argv; returns (exit code or None when it still ran after seconds, stderr lines)."""
     process = subprocess.Popen(argv, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
@@ -186,25 +243,129 @@ def run_bounded(ws, argv, env, seconds):
         return None, err.decode("utf-8", "replace").splitlines(), out
 
 
+# Address-space limits in kB around the program's own need (about 108,000 kB once it has shown
+# an error box): below its start-up check, where Qt's threads cannot start, where Qt's libraries
+# and the ones beneath them ran out inside (a crash or an abort before), and above, where it runs.
+MEMORY_LIMITS = (100000, 104000, 104600, 104800, 105000, 105200, 105400, 105600, 105800, 106000,
+                 106500, 107000, 107500, 108000, 108500, 109000, 110000, 115000, 131071, 131072,
+                 140000)
+# What the program needs at the least, as it says when it refuses to start.
+NEEDED_ADDRESS_SPACE = 131072
+
+
+def start_limited(ws, binary, env, limit):
+    """Starts binary under an address-space limit; returns the process and its stderr log."""
+    log = os.path.join(ws.dir, "limit-%d.err" % limit)
+    process = subprocess.Popen(["bash", "-c", 'ulimit -v %d && exec "$0"' % limit, binary],
+                               env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                               stderr=open(log, "wb"), start_new_session=True)
+    return process, log
+
+
+def main_window(ws, process):
+    found = [w for w in ws.xdotool("search", "--all", "--onlyvisible", "--pid",
+                                   process.pid).split() if ws.window_name(w) == CAPTION]
+    return found[0] if found else None
+
+
+def finish_limited(process, log, seconds):
+    """Waits for the process; returns (exit code or None when still running, stderr lines,
+    stdout)."""
+    try:
+        out, _ = process.communicate(timeout=seconds)
+        code = process.returncode
+    except subprocess.TimeoutExpired:
+        os.killpg(process.pid, signal.SIGKILL)
+        out, _ = process.communicate()
+        code = None
+    with open(log, "rb") as err:
+        return code, err.read().decode("utf-8", "replace").splitlines(), out
+
+
 def check_memory_limit(ws, binary, results):
+    """Under each limit the program either ends at once with exit code 1 and one line that names
+    it and the cause, or runs as always: its error box opens, and the end of the session ends it
+    with exit code 0, silently."""
     env = dict(ws.env, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
     if "ASAN_OPTIONS" in env:
         # AddressSanitizer reserves terabytes of shadow address space at start-up, so under a
         # limit of 100 MB it is the sanitizer that fails, before the program runs at all.
         results.note("ulimit -v: not run under AddressSanitizer, which cannot start under it")
         return
-    for limit in (100000,):
+    for limit in MEMORY_LIMITS:
         name = "ulimit -v %d" % limit
-        code, lines, out = run_bounded(
-            ws, ["bash", "-c", 'ulimit -v %d && exec "$0"' % limit, binary], env, 30)
-        results.expect("%s: exit code (None: still running after 30 s)" % name, 1, code)
-        results.expect("%s: lines on standard error" % name, 1, len(lines))
-        results.check("%s: the line names the program and the cause" % name,
-                      len(lines) == 1 and lines[0].startswith("formula: cannot start: "),
-                      repr(lines))
+        process, log = start_limited(ws, binary, env, limit)
+        window = wait_until(30, lambda: process.poll() is not None or main_window(ws, process))
+        if window is True or process.poll() is not None:
+            code, lines, out = finish_limited(process, log, 30)
+            results.check("%s: the program runs (the limit is at least %d kB) or ends at once"
+                          % (name, NEEDED_ADDRESS_SPACE), limit < NEEDED_ADDRESS_SPACE,
+                          "exit code %s, %r" % (code, lines))
+            results.expect("%s: exit code" % name, 1, code)
+            results.check("%s: one line on standard error, naming the program and the cause"
+                          % name, len(lines) == 1 and lines[0].startswith("formula: cannot start: "),
+                          repr(lines))
+            results.expect("%s: standard output" % name, b"", out)
+            results.note("%s: %s" % (name, lines[0] if lines else ""))
+            continue
+        results.check("%s: the window opens only where the limit is at least %d kB"
+                      % (name, NEEDED_ADDRESS_SPACE), limit >= NEEDED_ADDRESS_SPACE)
+        if not window:
+            results.check("%s: the window opens or the program ends within 30 s" % name, False)
+            finish_limited(process, log, 0)
+            continue
+        ws.xdotool("windowactivate", "--sync", window)
+        ws.xdotool("type", "abc")
+        ws.xdotool("mousemove", "--window", window, BUTTON1[0], BUTTON1[1], "click", "1")
+        boxes = wait_until(30, lambda: process.poll() is not None or [
+            w for w in ws.xdotool("search", "--all", "--onlyvisible", "--pid",
+                                  process.pid).split() if w != window])
+        results.check("%s: the error box opens" % name, boxes is not True and bool(boxes))
+        ws.xdotool("key", "Return")
+        wait_until(30, lambda: process.poll() is not None or main_window(ws, process) and len(
+            ws.xdotool("search", "--all", "--onlyvisible", "--pid", process.pid).split()) == 1)
+        if process.poll() is None:
+            process.send_signal(signal.SIGTERM)
+        code, lines, out = finish_limited(process, log, 30)
+        results.expect("%s: exit code at the session's end" % name, 0, code)
+        results.expect("%s: standard error" % name, [], lines)
         results.expect("%s: standard output" % name, b"", out)
-        for line in lines:
-            results.note(line)
+
+
+def check_memory_limit_in_loop(ws, binary, results):
+    """A text too large for the memory left, pasted into Edit1 and converted: the allocation that
+    fails is shown by the last-resort report, in its box, and the program goes on; or, where it
+    failed inside Qt's code, the program ends with exit code 1 and one line. Never by a crash."""
+    env = dict(ws.env, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+    if "ASAN_OPTIONS" in env:
+        return
+    name = "ulimit -v 140000, 16 MB pasted"
+    program = Program(ws, binary, env=env, log="limit-paste.log",
+                      prefix=["bash", "-c", 'ulimit -v 140000 && exec "$0"'])
+    holder = ws.hold_clipboard(b"1234567 x " * 1600000)
+    program.click(EDIT1)
+    program.key("ctrl+a", "ctrl+v")
+    wait_until(60, lambda: not program.alive() or program.settle() is not None)
+    if program.alive():
+        program.click(BUTTON1)
+        wait_until(60, lambda: not program.alive() or len(program.windows()) > 1)
+    if program.alive():
+        boxes = program.windows()
+        results.check("%s: a box shows the failure" % name, len(boxes) > 1, repr(boxes))
+        program.key("Return")
+        wait_until(30, lambda: not program.alive() or len(program.windows()) == 1)
+    ws.release(holder)
+    code = program.close()
+    lines = program.output().splitlines()
+    if code == 0:
+        results.check("%s: standard error holds the last-resort report" % name,
+                      len(lines) == 2 and lines[0].startswith("Exception std::bad_alloc in module "
+                                                              "formula at "), repr(lines))
+    else:
+        results.expect("%s: exit code" % name, 1, code)
+        results.expect("%s: one line on standard error" % name,
+                       ["formula: cannot go on: out of memory"], lines)
+    results.note("%s: exit code %s, %r" % (name, code, lines[:2]))
 
 
 def check_sigterm_with_stuck_bus(ws, binary, results):
@@ -248,7 +409,9 @@ def main():
         ws.start_dbus()
         check_box_on_desktop(ws, binary, artifacts, results)
         check_titles(ws, binary, results)
+        check_started_names(ws, binary, results)
         check_memory_limit(ws, binary, results)
+        check_memory_limit_in_loop(ws, binary, results)
         check_sigterm_with_stuck_bus(ws, binary, results)
     finally:
         ws.close()

@@ -11,10 +11,10 @@ set -uo pipefail
 deb=${1:?usage: deb.sh PACKAGE.deb ARTIFACT_DIR}
 artifacts=${2:?usage: deb.sh PACKAGE.deb ARTIFACT_DIR}
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-# shellcheck source=tests/e2e/xvfb.sh
-source "$here/../e2e/xvfb.sh"
-# shellcheck source=tests/e2e/checks.sh
-source "$here/../e2e/checks.sh"
+# shellcheck source=tools/lib/xvfb.sh
+source "$here/../../tools/lib/xvfb.sh"
+# shellcheck source=tools/lib/checks.sh
+source "$here/../../tools/lib/checks.sh"
 
 passed=0
 failed=0
@@ -37,8 +37,8 @@ finish() {
 trap finish EXIT
 
 [[ $(id -u) -eq 0 ]] || give_up "installing the package needs root"
-for tool in lintian apt-get dpkg-deb readelf Xvfb xdotool xclip import desktop-file-validate \
-    appstreamcli; do
+for tool in lintian apt-get dpkg-deb readelf Xvfb xdotool xclip import compare \
+    desktop-file-validate appstreamcli; do
     command -v "$tool" >/dev/null || give_up "$tool is not installed"
 done
 [[ -f $deb ]] || give_up "no package $deb"
@@ -122,23 +122,22 @@ xdotool windowfocus --sync "$window"
 # on to the output box, whose text is copied to the clipboard. A stand-in owns the clipboard
 # before, so a copy that did not happen cannot pass for the result.
 sentinel=clipboard-not-written-by-the-program
+clipboard() { timeout 3 xclip -o -selection clipboard -t UTF8_STRING 2>/dev/null; }
+clipboard_held() { [[ $(clipboard) == "$sentinel" ]]; }
+clipboard_changed() { result=$(clipboard) && [[ -n $result && $result != "$sentinel" ]]; }
 xclip -selection clipboard -quiet -i <<<"$sentinel" >/dev/null 2>&1 &
 holder=$!
-sleep 0.3
+wait_for 3 clipboard_held || fail "the stand-in did not take the clipboard"
 xdotool type 37
 xdotool key Tab
 xdotool type 1
 xdotool key Tab Return
-sleep 0.3
-import -window "$window" "$artifacts/deb-window.png"
 xdotool key Tab ctrl+a ctrl+c
 result=
-for ((i = 0; i < 30; i++)); do
-    result=$(timeout 3 xclip -o -selection clipboard -t UTF8_STRING 2>/dev/null)
-    [[ -n $result && $result != "$sentinel" ]] && break
-    sleep 0.1
-done
+wait_for 3 clipboard_changed
 kill "$holder" 2>/dev/null
+# The window with the result in the output box, selected.
+settled_screenshot "$window" "$artifacts/deb-window.png"
 if [[ $result == 37.4966665185053 ]]; then
     pass "x = 37, y = 1 gives '$result'"
 else

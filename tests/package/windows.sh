@@ -19,10 +19,10 @@ build=${1:?usage: windows.sh BUILD_DIR PACKAGE_DIR ARTIFACT_DIR}
 packages=${2:?usage: windows.sh BUILD_DIR PACKAGE_DIR ARTIFACT_DIR}
 artifacts=${3:?usage: windows.sh BUILD_DIR PACKAGE_DIR ARTIFACT_DIR}
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-# shellcheck source=tests/e2e/xvfb.sh
-source "$here/../e2e/xvfb.sh"
-# shellcheck source=tests/e2e/checks.sh
-source "$here/../e2e/checks.sh"
+# shellcheck source=tools/lib/xvfb.sh
+source "$here/../../tools/lib/xvfb.sh"
+# shellcheck source=tools/lib/checks.sh
+source "$here/../../tools/lib/checks.sh"
 
 build=$(realpath "$build")
 exe=$build/ui/formula.exe
@@ -52,7 +52,7 @@ finish() {
 trap finish EXIT
 
 for tool in wine wineboot wineserver winepath unzip x86_64-w64-mingw32-strip python3 iconv Xvfb \
-    openbox xdotool xclip import; do
+    openbox xdotool xclip import compare; do
     command -v "$tool" >/dev/null || give_up "$tool is not installed"
 done
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
@@ -197,8 +197,7 @@ window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Функция$
 if [[ -n $window ]]; then
     pass "the shortcut starts formula.exe, which shows its window \"Функция\""
     xdotool windowactivate --sync "$window" 2>/dev/null
-    sleep 0.5
-    import -window "$window" "$artifacts/windows-window.png"
+    settled_screenshot "$window" "$artifacts/windows-window.png"
 else
     fail "no window \"Функция\" appeared (see $artifacts/windows-formula.log)"
 fi
@@ -207,23 +206,22 @@ if [[ -n $window ]]; then
     # goes on to the output box; its first line is selected and copied. A stand-in owns the
     # clipboard before, so a copy that did not happen cannot pass for the result.
     sentinel=clipboard-not-written-by-the-program
+    clipboard() { timeout 3 xclip -o -selection clipboard 2>/dev/null | tr -d '\r'; }
+    clipboard_held() { [[ $(clipboard) == "$sentinel" ]]; }
+    clipboard_changed() { result=$(clipboard) && [[ -n $result && $result != "$sentinel" ]]; }
     xclip -selection clipboard -quiet -i <<<"$sentinel" >/dev/null 2>&1 &
     holder=$!
-    sleep 0.3
+    wait_for 3 clipboard_held || fail "the stand-in did not take the clipboard"
     xdotool type 37
     xdotool key Tab
     xdotool type 1
     xdotool key Tab space
-    sleep 0.5
-    import -window "$window" "$artifacts/windows-result.png"
     xdotool key Tab ctrl+Home shift+End ctrl+c
     result=
-    for ((i = 0; i < 30; i++)); do
-        result=$(timeout 3 xclip -o -selection clipboard 2>/dev/null | tr -d '\r')
-        [[ -n $result && $result != "$sentinel" ]] && break
-        sleep 0.1
-    done
+    wait_for 3 clipboard_changed
     kill "$holder" 2>/dev/null
+    # The window with the result in the output box, selected.
+    settled_screenshot "$window" "$artifacts/windows-result.png"
     if [[ $result == 37.4966665185053 ]]; then
         pass "x = 37, y = 1 gives '$result'"
     else

@@ -32,8 +32,11 @@ export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:exitcode=23:detect_stack_use_
 export LSAN_OPTIONS=suppressions=$here/lsan.supp:print_suppressions=0:exitcode=23
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:exitcode=23
 
+# The end-to-end test leaves each run's logs in a folder of its own: those of this run are the
+# ones newer than this mark.
 artifacts=$build/tests/e2e/artifacts
-rm -f "$artifacts"/*.log
+mark=$build/sanitizers.started
+touch "$mark"
 status=0
 junit=$build/ctest-junit.xml
 rm -f "$junit"
@@ -44,7 +47,9 @@ tested=$SECONDS
 # Every test's whole output, and the logs of the programs the end-to-end test started.
 logs=("$build/Testing/Temporary/LastTest.log")
 shopt -s nullglob
-logs+=("$artifacts"/*.log)
+if [[ -d $artifacts/runs ]]; then
+    mapfile -t -O "${#logs[@]}" logs < <(find "$artifacts/runs" -name '*.log' -newer "$mark")
+fi
 pattern='ERROR: (AddressSanitizer|LeakSanitizer)|runtime error:|SUMMARY: (AddressSanitizer|UndefinedBehaviorSanitizer)'
 if reports=$(grep -E -H -n "$pattern" "${logs[@]}"); then
     echo "sanitizer reports:"

@@ -739,7 +739,19 @@ void TstTForm1::navigationKeysStayInTheirControl_data()
         row(b + ": Page Up does nothing", box, Qt::Key_PageUp, none, 1, "");
         row(b + ": Left", box, Qt::Key_Left, none, 0, "");
         row(b + ": Right", box, Qt::Key_Right, none, 2, "");
+        row(b + ": Home", box, Qt::Key_Home, none, 0, "");
+        row(b + ": End", box, Qt::Key_End, none, 5, "");
+        row(b + ": Ctrl+Home to the start", box, Qt::Key_Home, Qt::ControlModifier, 0, "");
+        row(b + ": Ctrl+End to the end", box, Qt::Key_End, Qt::ControlModifier, 5, "");
+        row(b + ": Shift+Ctrl+Home selects to the start", box, Qt::Key_Home,
+            Qt::ShiftModifier | Qt::ControlModifier, 0, "1");
+        row(b + ": Shift+Ctrl+End selects to the end", box, Qt::Key_End,
+            Qt::ShiftModifier | Qt::ControlModifier, 5, "2 45");
+        row(b + ": keypad Ctrl+End to the end", box, Qt::Key_End,
+            Qt::ControlModifier | Qt::KeypadModifier, 5, "");
     }
+    row("Memo1: Ctrl+End to the end", "Memo1", Qt::Key_End, Qt::ControlModifier, 6, "");
+    row("Memo1: Ctrl+Home to the start", "Memo1", Qt::Key_Home, Qt::ControlModifier, 0, "");
     row("Memo1: Down to the last line", "Memo1", Qt::Key_Down, none, 5, "");
     row("Memo1: Page Down", "Memo1", Qt::Key_PageDown, none, -1, "");
     row("Memo1: Up to the first line", "Memo1", Qt::Key_Up, none, 0, "");

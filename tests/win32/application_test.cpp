@@ -1,9 +1,8 @@
 #include "ui/win32/application.h"
 
-#include "ui/win32/Unit1.h"
-
 #include "calc/errors.h"
 #include "calc/formula.h"
+#include "tests/win32/application_fixture.h"
 #include "ui/win32/text.h"
 #include "ui/win32/window.h"
 
@@ -13,7 +12,6 @@
 
 #include <cstdio>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -81,19 +79,6 @@ TEST(WithFullStop, AppendedAfterCodesAbove46Only)
         EXPECT_EQ(WithFullStop(c.message), c.shown);
     }
 }
-
-// The application object with its window, as the program creates it.
-class Frame : public testing::Test {
-protected:
-    static void SetUpTestSuite() { s_application = new TApplication(GetModuleHandleW(nullptr), SW_SHOWNORMAL); }
-    static void TearDownTestSuite()
-    {
-        delete s_application;
-        s_application = nullptr;
-    }
-    static TApplication* s_application;
-};
-TApplication* Frame::s_application = nullptr;
 
 TEST_F(Frame, TheApplicationWindowIsOfOurClassWithTheTitleAsItsText)
 {
@@ -238,177 +223,6 @@ TEST_F(Frame, ATenMillionCharacterMessageReachesTheBoxWhole)
         EXPECT_EQ(g_seen.text.back(), L'.');
         EXPECT_TRUE(g_seen.text.compare(0, message.size(), win32::Utf16FromUtf8(message)) == 0);
     }
-}
-
-// A window whose procedure fails on one message, as a start-up failure inside the system's
-// call would.
-class FailingWindow : public win32::Window {
-public:
-    explicit FailingWindow(UINT failOn)
-        : m_failOn(failOn)
-    {
-        RegisterClass(GetModuleHandleW(nullptr), L"FormulaFailingWindow", nullptr, nullptr);
-        Create(0, L"FormulaFailingWindow", L"", WS_POPUP, 0, 0, 10, 10, nullptr,
-            GetModuleHandleW(nullptr));
-    }
-
-protected:
-    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override
-    {
-        if (message == m_failOn)
-            throw calc::EConvertError("failed on " + std::to_string(message));
-        return Default(message, wParam, lParam);
-    }
-
-private:
-    UINT m_failOn;
-};
-
-TEST(StartUp, AnErrorInAWindowProcedureDuringCreationIsRaisedByCreate)
-{
-    // Before the message loop runs, the guard keeps the error and the creation raises it, so
-    // that the start-up's own handling (last-resort report, exit code 1) applies.
-    for (const UINT message : { UINT(WM_NCCREATE), UINT(WM_CREATE), UINT(WM_SIZE) }) {
-        SCOPED_TRACE(message);
-        try {
-            FailingWindow window(message);
-            ADD_FAILURE() << "the creation did not fail";
-        } catch (const calc::EConvertError& e) {
-            EXPECT_EQ(e.Message(), "failed on " + std::to_string(message));
-        }
-        // The error was raised once and is forgotten.
-        EXPECT_NO_THROW(win32::RethrowKeptError());
-    }
-    // Only the first error counts.
-    win32::GuardError(std::make_exception_ptr(calc::EConvertError("first")));
-    win32::GuardError(std::make_exception_ptr(calc::EConvertError("second")));
-    try {
-        win32::RethrowKeptError();
-        ADD_FAILURE() << "nothing was kept";
-    } catch (const calc::EConvertError& e) {
-        EXPECT_EQ(e.Message(), "first");
-    }
-    EXPECT_NO_THROW(win32::RethrowKeptError());
-    // A window whose procedure does not fail is made.
-    EXPECT_NO_THROW(FailingWindow(WM_APP));
-}
-
-} // namespace
-
-namespace {
-
-bool DrawnAsDefault(HWND button)
-{
-    return (GetWindowLongPtrW(button, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
-}
-
-TEST_F(Frame, TheMainWindowFromItsDefinition)
-{
-    if (!Form1)
-        Application->CreateForm(Form1);
-    ASSERT_NE(Form1, nullptr);
-    EXPECT_EQ(Application->MainWindow(), Form1->Handle());
-    EXPECT_EQ(GetWindow(Form1->Handle(), GW_OWNER), Application->Handle());
-    EXPECT_EQ(win32::WindowText(Form1->Handle()), L"\x0424\x0443\x043d\x043a\x0446\x0438\x044f");
-    EXPECT_EQ(win32::WindowText(Form1->Memo1), L"");
-    EXPECT_EQ(win32::WindowText(Form1->Button1),
-        L"\x0412\x044b\x0447\x0438\x0441\x043b\x0438\x0442\x044c");
-    // Each label stands just before the box it names.
-    EXPECT_EQ(GetWindow(Form1->Label1, GW_HWNDNEXT), Form1->Edit1);
-    EXPECT_EQ(GetWindow(Form1->Label2, GW_HWNDNEXT), Form1->Edit2);
-    struct Id {
-        HWND control;
-        int id;
-    };
-    for (const Id& c : { Id { Form1->Edit1, 101 }, Id { Form1->Edit2, 102 }, Id { Form1->Button1, 103 },
-             Id { Form1->Memo1, 104 }, Id { Form1->Label1, 105 }, Id { Form1->Label2, 106 },
-             Id { Form1->Image1, 107 }, Id { Form1->Image2, 108 } })
-        EXPECT_EQ(GetDlgCtrlID(c.control), c.id);
-}
-
-TEST_F(Frame, AClickOfAnyButtonIntoABoxGivesItTheFocusWithNothingSelected)
-{
-    if (!Form1)
-        Application->CreateForm(Form1);
-    ShowWindow(Form1->Handle(), SW_SHOWNORMAL);
-    SetForegroundWindow(Form1->Handle());
-    for (const UINT press : { UINT(WM_LBUTTONDOWN), UINT(WM_RBUTTONDOWN) }) {
-        SCOPED_TRACE(press);
-        SetWindowTextW(Form1->Edit1, L"1234567890");
-        SetFocus(Form1->Button1);
-        ASSERT_EQ(GetFocus(), Form1->Button1);
-        // A point in the middle of the text, as the box reports it.
-        const LRESULT at = SendMessageW(Form1->Edit1, EM_POSFROMCHAR, 5, 0);
-        const LPARAM point = MAKELPARAM(LOWORD(at) + 1, HIWORD(at) + 2);
-        SendMessageW(Form1->Edit1, press, press == WM_LBUTTONDOWN ? MK_LBUTTON : MK_RBUTTON, point);
-        // The right button's release would open the menu, modally: it is left out.
-        if (press == WM_LBUTTONDOWN)
-            SendMessageW(Form1->Edit1, WM_LBUTTONUP, 0, point);
-        EXPECT_EQ(GetFocus(), Form1->Edit1);
-        DWORD start = 0;
-        DWORD end = 0;
-        SendMessageW(Form1->Edit1, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
-            reinterpret_cast<LPARAM>(&end));
-        EXPECT_EQ(start, end);
-        EXPECT_EQ(start, 5u);
-        // Entered by the keyboard, the box selects its whole text.
-        SetFocus(Form1->Button1);
-        SetFocus(Form1->Edit1);
-        SendMessageW(Form1->Edit1, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
-            reinterpret_cast<LPARAM>(&end));
-        EXPECT_EQ(GetFocus(), Form1->Edit1);
-        EXPECT_EQ(end - start, 10u);
-    }
-    SetWindowTextW(Form1->Edit1, L"");
-    ShowWindow(Form1->Handle(), SW_HIDE);
-}
-
-TEST_F(Frame, TheApplicationWindowIsShownExactlyWhileTheMainWindowIs)
-{
-    if (!Form1)
-        Application->CreateForm(Form1);
-    const HWND form = Form1->Handle();
-    struct Step {
-        const char* what;
-        int command;
-        UINT positionFlags;
-    };
-    const Step steps[] = {
-        { "shown maximized", SW_SHOWMAXIMIZED, 0 },
-        { "hidden", SW_HIDE, 0 },
-        { "shown normal", SW_SHOWNORMAL, 0 },
-        { "hidden by SetWindowPos", -1, SWP_HIDEWINDOW },
-        { "shown by SetWindowPos", -1, SWP_SHOWWINDOW },
-        { "maximized while shown", SW_MAXIMIZE, 0 },
-        { "hidden while maximized", SW_HIDE, 0 },
-        { "restored from hidden", SW_RESTORE, 0 },
-        { "hidden again", SW_HIDE, 0 },
-    };
-    for (const Step& step : steps) {
-        SCOPED_TRACE(step.what);
-        if (step.command >= 0)
-            ShowWindow(form, step.command);
-        else
-            SetWindowPos(form, nullptr, 0, 0, 0, 0,
-                step.positionFlags | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-        EXPECT_EQ(IsWindowVisible(Application->Handle()) != FALSE, IsWindowVisible(form) != FALSE);
-    }
-    ShowWindow(form, SW_RESTORE);
-    ShowWindow(form, SW_HIDE);
-}
-
-TEST_F(Frame, TheButtonLooksLikeTheDefaultOnlyWhileItHasTheFocus)
-{
-    if (!Form1)
-        Application->CreateForm(Form1);
-    ShowWindow(Form1->Handle(), SW_SHOWNORMAL);
-    SetForegroundWindow(Form1->Handle());
-    SetFocus(Form1->Button1);
-    EXPECT_EQ(GetFocus(), Form1->Button1);
-    EXPECT_TRUE(DrawnAsDefault(Form1->Button1));
-    SetFocus(Form1->Memo1);
-    EXPECT_FALSE(DrawnAsDefault(Form1->Button1));
-    ShowWindow(Form1->Handle(), SW_HIDE);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 # The Windows program driven under wine on an X server of the test's own, as a person would use
 # it: real keys and clicks through the X server, exact texts through formula_driver, screenshots
-# at 96 and 144 dpi left in e2e/ of this directory. The test keeps a wine prefix of its own
+# at 96 and 144 dpi, logs and checks left in a folder of each run's own under e2e/runs/ of this
+# directory (e2e/latest links to the newest). The test keeps a wine prefix of its own
 # (e2e-prefix here), because it changes the prefix's registry (font replacement, screen density)
 # and needs wine's desktop on its own display, so it does not use the `wine` fixture.
 add_executable(formula_driver driver.cpp)

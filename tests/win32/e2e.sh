@@ -3,7 +3,9 @@
 # needs a window manager to hide windows promptly). A person's keys and clicks come through the
 # X server (xdotool); exact texts that xdotool cannot type (Cyrillic, control characters, lone
 # surrogates, a megabyte) go in through formula_driver, our Win32 driver, which also reads the
-# boxes back, the focus and the error box. Screenshots at 96 and 144 dpi go to ARTIFACT_DIR.
+# boxes back, the focus and the error box. Each run leaves its screenshots (at 96 and 144 dpi),
+# the programs' logs and its checks in a folder of its own, ARTIFACT_DIR/runs/<time>-<pid>
+# (ARTIFACT_DIR/latest links to the newest; the newest 20 are kept).
 #
 # The wine prefix is private to this test (ARTIFACT_DIR/../e2e-prefix), made, started and
 # stopped by tools/wine-run.sh as the build's other wine tests are, but apart from theirs: its
@@ -19,10 +21,56 @@ formula=${1:?usage: e2e.sh FORMULA_EXE DRIVER_EXE ARTIFACT_DIR}
 driver=${2:?usage: e2e.sh FORMULA_EXE DRIVER_EXE ARTIFACT_DIR}
 artifacts=${3:?usage: e2e.sh FORMULA_EXE DRIVER_EXE ARTIFACT_DIR}
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-# shellcheck source=tests/e2e/xvfb.sh
-source "$here/../e2e/xvfb.sh"
-# shellcheck source=tests/e2e/checks.sh
-source "$here/../e2e/checks.sh"
+# shellcheck source=tools/lib/xvfb.sh
+source "$here/../../tools/lib/xvfb.sh"
+# shellcheck source=tools/lib/checks.sh
+source "$here/../../tools/lib/checks.sh"
+
+# Every helper process (the X server, openbox, xdotool, ImageMagick, the wine server and its
+# services, reg) runs under one fixed locale, whatever the caller's shell has: a wine process
+# takes its regional settings from its locale and writes them into the prefix when they differ
+# from the prefix's, so a helper under another locale would change them under a running program.
+# Each program and its driver get the locale their check names (start_program).
+unset LANGUAGE
+export LC_ALL=C.UTF-8 LANG=C.UTF-8
+
+# Texts with characters outside ASCII are written with the driver's \uXXXX escapes, or
+# \UXXXXXXXX beyond the basic plane, and turned into UTF-8 here, from octal bytes with printf, so
+# that they do not depend on the shell's locale. Other escapes, and surrogates, which the driver
+# also shows escaped, stay as they are.
+utf8() { # text
+    local rest=$1 out= code
+    while [[ $rest == *'\'* ]]; do
+        out+=${rest%%'\'*}
+        rest=${rest#*'\'}
+        if [[ $rest =~ ^u([0-9A-Fa-f]{4}) || $rest =~ ^U([0-9A-Fa-f]{8}) ]]; then
+            code=$((16#${BASH_REMATCH[1]}))
+            if ((code < 0xD800 || (code > 0xDFFF && code <= 0x10FFFF))); then
+                out+=$(utf8_bytes "$code")
+                rest=${rest:${#BASH_REMATCH[0]}}
+                continue
+            fi
+        fi
+        out+='\'${rest:0:1}
+        rest=${rest:1}
+    done
+    printf '%s' "$out$rest"
+}
+utf8_bytes() { # code point
+    local c=$1 bytes
+    if ((c < 0x80)); then
+        bytes=("$c")
+    elif ((c < 0x800)); then
+        bytes=($((0xC0 | c >> 6)) $((0x80 | (c & 0x3F))))
+    elif ((c < 0x10000)); then
+        bytes=($((0xE0 | c >> 12)) $((0x80 | (c >> 6 & 0x3F))) $((0x80 | (c & 0x3F))))
+    else
+        bytes=($((0xF0 | c >> 18)) $((0x80 | (c >> 12 & 0x3F))) $((0x80 | (c >> 6 & 0x3F)))
+            $((0x80 | (c & 0x3F))))
+    fi
+    # shellcheck disable=SC2059 # the format is the octal escapes
+    printf "$(printf '\\%03o' "${bytes[@]}")"
+}
 
 # Control IDs of the main window.
 Edit1=101 Edit2=102 Button1=103 Memo1=104
@@ -47,10 +95,10 @@ fi
 require_locales C.UTF-8 de_DE.UTF-8 ru_RU.UTF-8
 
 mkdir -p "$artifacts"
-rm -f "$artifacts"/*.png "$artifacts"/*.log
-work=$(mktemp -d "${TMPDIR:-/tmp}/formula-win32-e2e.XXXXXX")
 export WINEPREFIX
 WINEPREFIX=$(cd "$artifacts/.." && pwd)/e2e-prefix
+run_folder "$artifacts"
+work=$(mktemp -d "${TMPDIR:-/tmp}/formula-win32-e2e.XXXXXX")
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 unset WINESERVER
 wine_run=$here/../../tools/wine-run.sh
@@ -68,22 +116,15 @@ finish() {
     stop_xvfb
     wait 2>/dev/null
     [[ -n $work ]] && rm -rf "$work"
-    echo "win32 e2e: $passed passed, $failed failed in $((SECONDS - started)) s"
+    echo "win32 e2e: $passed passed, $failed failed in $((SECONDS - started)) s;" \
+        "logs and screenshots in $artifacts"
 }
 trap finish EXIT
 
-start_xvfb "$work" || give_up "Xvfb did not start (see $work/xvfb.log)"
+start_xvfb "$artifacts" || give_up "Xvfb did not start (see $artifacts/xvfb.log)"
 mkdir -p "$work/config"
 HOME=$work XDG_CONFIG_HOME=$work/config openbox --sm-disable >"$artifacts/openbox.log" 2>&1 &
 
-wait_for() { # seconds command...: true once the command succeeds
-    local deadline=$((SECONDS + $1))
-    shift
-    until "$@"; do
-        ((SECONDS < deadline)) || return 1
-        sleep 0.05
-    done
-}
 window_manager_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 wait_for 10 window_manager_running || give_up "openbox did not start"
 
@@ -577,7 +618,8 @@ expect_box "both invalid: Edit1's text" formula "'x y$not_integer"
 close_box "both invalid"
 
 echo "-- hostile texts"
-for text in 'a\x01\x1Bb\x7F' $'\u200F12\u202E34\u202C\u2066' '\uD800' '1\uDC00' $'\u0417\u043d\u0430\u0447' \
+for text in 'a\x01\x1Bb\x7F' "$(utf8 '\u200F12\u202E34\u202C\u2066')" '\uD800' '1\uDC00' \
+    "$(utf8 '\u0417\u043d\u0430\u0447')" \
     'tab\there' '%s%n%x' '\\n\\0'; do
     ask set-text $Edit1 "$text"
     expect_text "set into Edit1" $Edit1 "$text"
@@ -589,7 +631,7 @@ done
 # unit): Cyrillic, a bidi mark, a letter outside the basic plane.
 ask set-text $Edit1 ""
 click_control $Edit1
-typed=$'\u0427\u0438\u0441\u043b\u043e\u200f\U0001D465'
+typed=$(utf8 '\u0427\u0438\u0441\u043b\u043e\u200f\U0001D465')
 must "typing" type "$typed"
 expect_text "typed into Edit1" $Edit1 "$typed"
 press_button

@@ -1,12 +1,8 @@
 #include "ui/frame/frame_rules.h"
 
+#include "ui/frame/utf16.h"
+
 namespace frame {
-namespace {
-
-bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
-
-} // namespace
 
 std::u16string ApplicationTitle(
     std::u16string_view executablePath, char16_t separator, const LowerCaseFunction& lowerCase)

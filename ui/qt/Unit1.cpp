@@ -4,6 +4,7 @@
 
 #include "calc/formula.h"
 #include "calc/integer_input.h"
+#include "ui/frame/layout_rules.h"
 #include "ui/qt/application.h"
 #include "ui/qt/first_line.h"
 #include "ui/qt/outer_size.h"
@@ -13,7 +14,6 @@
 #include <QKeyEvent>
 #include <QScreen>
 
-#include <cmath>
 #include <cstdint>
 
 TForm1* Form1 = nullptr;
@@ -65,18 +65,11 @@ protected:
     }
 };
 
-int Scaled(int value, int textHeight)
-{
-    return int(std::lround(double(value) * textHeight / kDesignTextHeight));
-}
-
 QRect ScaledRect(const QRect& rect, int textHeight)
 {
-    const int left = Scaled(rect.x(), textHeight);
-    const int top = Scaled(rect.y(), textHeight);
-    const int right = Scaled(rect.x() + rect.width(), textHeight);
-    const int bottom = Scaled(rect.y() + rect.height(), textHeight);
-    return { left, top, right - left, bottom - top };
+    const frame::Rect scaled = frame::ScaledRect(
+        { rect.x(), rect.y(), rect.width(), rect.height() }, textHeight, kDesignTextHeight);
+    return { scaled.left, scaled.top, scaled.width, scaled.height };
 }
 
 } // namespace
@@ -135,7 +128,7 @@ void TForm1::AdaptLayoutToScreen()
     QFont font = this->font();
     int fontHeight = kDesignFontHeight;
     if (qRound(logicalDensity * screen->devicePixelRatio()) != kDesignDensity)
-        fontHeight = int(std::lround(kDesignFontHeight * logicalDensity / kDesignDensity));
+        fontHeight = frame::FontHeight(kDesignFontHeight, qRound(logicalDensity), kDesignDensity);
     font.setPixelSize(fontHeight);
     setFont(font);
 

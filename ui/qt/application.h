@@ -1,6 +1,7 @@
 #pragma once
 
 #include "calc/errors.h"
+#include "ui/frame/abort.h"
 #include "ui/qt/error_box.h"
 #include "ui/qt/frame_text.h"
 #include "ui/qt/last_resort.h"
@@ -15,16 +16,6 @@
 #include <vector>
 
 class QTranslator;
-
-// The silent error: it ends the handling of the current event like any other error, but the
-// error display never shows it.
-class EAbort : public calc::Exception {
-public:
-    EAbort()
-        : calc::Exception("Operation aborted")
-    {
-    }
-};
 
 // The application object: the title, the one error display, the settings notice, the forms it
 // owns, and the event loop. Exactly one exists, reachable as Application.

@@ -37,22 +37,27 @@ QString ModuleName(const void* address)
 void ShowLastResortReport(std::exception_ptr error)
 {
     const void* caughtAt = __builtin_return_address(0);
-    QString className;
-    QString message;
+    // The report needs memory of its own: where there is none left, the program ends with one line.
     try {
-        std::rethrow_exception(error);
-    } catch (const calc::Exception& e) {
-        className = Demangled(typeid(e).name());
-        message = QString::fromStdString(e.Message());
-    } catch (const std::exception& e) {
-        className = Demangled(typeid(e).name());
-        message = QString::fromLocal8Bit(e.what());
+        QString className;
+        QString message;
+        try {
+            std::rethrow_exception(error);
+        } catch (const calc::Exception& e) {
+            className = Demangled(typeid(e).name());
+            message = QString::fromStdString(e.Message());
+        } catch (const std::exception& e) {
+            className = Demangled(typeid(e).name());
+            message = QString::fromLocal8Bit(e.what());
+        } catch (...) {
+            const std::type_info* type = abi::__cxa_current_exception_type();
+            className = type ? Demangled(type->name()) : QStringLiteral("unknown");
+        }
+        const QString text = LastResortText(className, ModuleName(caughtAt), caughtAt, message);
+        PrintLine(text);
+        if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+            ShowErrorBox(text.chopped(1), QStringLiteral("Application Error"));
     } catch (...) {
-        const std::type_info* type = abi::__cxa_current_exception_type();
-        className = type ? Demangled(type->name()) : QStringLiteral("unknown");
+        EndOutOfMemory();
     }
-    const QString text = LastResortText(className, ModuleName(caughtAt), caughtAt, message);
-    PrintLine(text);
-    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
-        ShowErrorBox(text.chopped(1), QStringLiteral("Application Error"));
 }

@@ -4,13 +4,15 @@
 
 #include <exception>
 #include <memory>
+#include <new>
 
 int main(int argc, char* argv[])
 {
     SetFloatingPointControl();
     calc::ReadDecimalSeparator();
-    if (!DisplayNamed())
+    if (!DisplayNamed() || !AddressSpaceSuffices())
         return 1;
+    EndFailuresWithOneLine();
     // The program takes no command-line arguments: Qt sees none either.
     int argumentCount = argc > 0 ? 1 : 0;
     std::unique_ptr<TApplication> application;
@@ -19,6 +21,8 @@ int main(int argc, char* argv[])
         Application->Initialize();
         Application->CreateForm(Form1);
         Application->Run();
+    } catch (const std::bad_alloc&) {
+        EndOutOfMemory();
     } catch (...) {
         ShowLastResortReport(std::current_exception());
         return 1;

@@ -1,32 +1,8 @@
 #include "ui/qt/picture_box.h"
 
-#include <QPainter>
+#include "ui/frame/layout_rules.h"
 
-QSize PictureDrawSize(QSize picture, QSize control, bool proportional)
-{
-    if (!proportional || picture.isEmpty()
-        || (picture.width() <= control.width() && picture.height() <= control.height()))
-        return picture;
-    const double a = double(picture.width()) / double(picture.height());
-    int width;
-    int height;
-    if (picture.width() > picture.height()) {
-        width = control.width();
-        height = int(control.width() / a);
-        if (height > control.height()) {
-            height = control.height();
-            width = int(control.height() * a);
-        }
-    } else {
-        height = control.height();
-        width = int(control.height() * a);
-        if (width > control.width()) {
-            width = control.width();
-            height = int(control.width() / a);
-        }
-    }
-    return { width, height };
-}
+#include <QPainter>
 
 PictureBox::PictureBox(QWidget* parent)
     : QWidget(parent)
@@ -50,7 +26,12 @@ void PictureBox::setProportional(bool proportional)
 
 QRect PictureBox::pictureRect() const
 {
-    return { QPoint(0, 0), PictureDrawSize(m_picture.size(), size(), m_proportional) };
+    const QSize own = m_picture.size();
+    if (!m_proportional)
+        return { QPoint(0, 0), own };
+    const frame::Size drawn = frame::ProportionalSize(
+        { own.width(), own.height() }, { width(), height() });
+    return { 0, 0, drawn.width, drawn.height };
 }
 
 QSize PictureBox::sizeHint() const

@@ -5,13 +5,6 @@
 #include <QString>
 #include <QWidget>
 
-// Returns the size at which a picture is drawn in a control. Proportional: a picture wider or
-// higher than the control is shrunk keeping its proportions (a = width / height; the side that
-// leads is set to the control's, the other is cut to a whole number, and if that one then
-// exceeds the control the other side leads). A picture that fits, and any picture when not
-// proportional, keeps its own size; a picture is never enlarged.
-QSize PictureDrawSize(QSize picture, QSize control, bool proportional);
-
 // A picture control: draws its picture opaque at the top-left corner and paints nothing else, so
 // the parent's background shows around it. The picture is loaded from `source`, or from its
 // "@2x" variant on a screen of device pixel ratio 2 or more.

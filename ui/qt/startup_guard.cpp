@@ -9,7 +9,11 @@
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <exception>
 #include <fcntl.h>
+#include <new>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -27,6 +31,25 @@ struct HeldMessage {
 std::vector<HeldMessage> g_heldMessages;
 bool g_holding = false;
 QtMessageHandler g_previousHandler = nullptr;
+std::atomic<bool> g_loopRunning { false };
+
+// The address space that the program takes once it has started and shown an error box, about
+// 105 MiB, with room to spare: its libraries, Qt's threads and their stacks, the fonts and the
+// X connection's buffers.
+constexpr rlim_t kNeededAddressSpace = rlim_t(128) << 20;
+
+// The lines for a failed allocation, made while there is memory: before the loop runs and while
+// it runs.
+constexpr std::size_t kLineSize = 1024;
+char g_startLine[kLineSize] = "formula: cannot start: out of memory\n";
+char g_goOnLine[kLineSize] = "formula: cannot go on: out of memory\n";
+
+void Prepare(char (&line)[kLineSize], const QByteArray& title, const char* what)
+{
+    const QByteArray text = title + ": " + what + ": out of memory\n";
+    if (std::size_t(text.size()) < kLineSize)
+        std::memcpy(line, text.constData(), std::size_t(text.size()) + 1);
+}
 
 void PassOn(QtMsgType type, const QMessageLogContext& context, const QString& text)
 {
@@ -36,11 +59,31 @@ void PassOn(QtMsgType type, const QMessageLogContext& context, const QString& te
 
 [[noreturn]] void EndForCause(const QString& what, const QString& cause)
 {
-    PrintLine(QStringLiteral("%1: %2: %3\n").arg(ApplicationTitle(ExecutablePath()), what, cause));
+    PrintLine(QStringLiteral("%1: %2: %3\n").arg(ApplicationTitle(CommandPath()), what, cause));
     _exit(1);
 }
 
-void WatchMessage(QtMsgType type, const QMessageLogContext& context, const QString& text)
+// Ends the program for an error that nothing caught: it reached Qt's code, which cannot pass it
+// on.
+[[noreturn]] void EndUncaught()
+{
+    try {
+        if (const std::exception_ptr error = std::current_exception())
+            std::rethrow_exception(error);
+    } catch (const std::bad_alloc&) {
+        EndOutOfMemory();
+    } catch (...) {
+    }
+    try {
+        EndForCause(g_loopRunning.load() ? QStringLiteral("cannot go on")
+                                         : QStringLiteral("cannot start"),
+            QStringLiteral("an error reached the window system's code"));
+    } catch (...) {
+        EndOutOfMemory();
+    }
+}
+
+void WatchMessageOrThrow(QtMsgType type, const QMessageLogContext& context, const QString& text)
 {
     // A thread that cannot start (a memory limit, too many threads) leaves whoever started it
     // waiting for it for ever: the session bus, for one, is opened on a thread of its own.
@@ -71,8 +114,17 @@ void WatchMessage(QtMsgType type, const QMessageLogContext& context, const QStri
     EndForCause(QStringLiteral("cannot open a display"), reason);
 }
 
+void WatchMessage(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    // Qt calls this where no error may leave: an allocation that fails here ends the program.
+    try {
+        WatchMessageOrThrow(type, context, text);
+    } catch (...) {
+        EndOutOfMemory();
+    }
+}
+
 int g_sessionEndPipe[2] = { -1, -1 };
-std::atomic<bool> g_loopRunning { false };
 // The loop has this long to end the program after the session's end was announced.
 constexpr unsigned kSessionEndSeconds = 3;
 
@@ -108,8 +160,37 @@ bool DisplayNamed()
         return true;
     PrintLine(
         QStringLiteral("%1: cannot open a display: neither DISPLAY nor WAYLAND_DISPLAY is set\n")
-            .arg(ApplicationTitle(ExecutablePath())));
+            .arg(ApplicationTitle(CommandPath())));
     return false;
+}
+
+bool AddressSpaceSuffices()
+{
+    rlimit limit {};
+    if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY
+        || limit.rlim_cur >= kNeededAddressSpace)
+        return true;
+    PrintLine(QStringLiteral("%1: cannot start: an address-space limit of %2 kB leaves too little "
+                             "room, the program needs %3 kB\n")
+                  .arg(ApplicationTitle(CommandPath()))
+                  .arg(quint64(limit.rlim_cur / 1024))
+                  .arg(quint64(kNeededAddressSpace / 1024)));
+    return false;
+}
+
+void EndFailuresWithOneLine()
+{
+    const QByteArray title = ApplicationTitle(CommandPath()).toLocal8Bit();
+    Prepare(g_startLine, title, "cannot start");
+    Prepare(g_goOnLine, title, "cannot go on");
+    std::set_terminate(EndUncaught);
+}
+
+void EndOutOfMemory()
+{
+    const char* line = g_loopRunning.load() ? g_goOnLine : g_startLine;
+    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, line, std::strlen(line));
+    _exit(1);
 }
 
 void PrintLine(const QString& line)

@@ -19,6 +19,23 @@ bool DisplayNamed();
 // Writes text to standard error as it stands, in the locale's encoding.
 void PrintLine(const QString& line);
 
+// Returns whether the process's address-space limit leaves room for the window system's
+// libraries, threads and buffers. When it does not, prints one line saying so on standard error
+// and returns false. Below that room, allocations fail inside the window system's libraries,
+// which do not all check for it, and the program would end by a crash instead of this line.
+bool AddressSpaceSuffices();
+
+// Makes an allocation that fails where no error display can run, and an error that would end
+// the program uncaught, end it with one line on standard error and exit code 1: "cannot start"
+// before the main event loop runs, "cannot go on" while it runs. Qt's libraries are built
+// without exception support, so an error thrown inside them, which is how they report a failed
+// allocation, cannot be caught on its way out.
+void EndFailuresWithOneLine();
+
+// Ends the program with the one line for an allocation that failed and exit code 1. Writes
+// without allocating.
+[[noreturn]] void EndOutOfMemory();
+
 // Installs the watch over Qt's messages, before the application object is created: messages
 // are held back until ReleaseStartupMessages, so that a display that cannot be opened ends the
 // program with one line of its own and exit code 1; a thread that Qt cannot start ends it the

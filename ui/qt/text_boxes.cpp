@@ -38,6 +38,19 @@ void EditBox::keyPressEvent(QKeyEvent* event)
     case Qt::Key_PageDown:
         event->accept();
         return;
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        if (event->modifiers() & Qt::ControlModifier) {
+            // The start and the end of the one line are the start and the end of the text: Ctrl
+            // changes nothing, and Qt's line box would leave the keys unused.
+            QKeyEvent line(event->type(), event->key(), event->modifiers() & ~Qt::ControlModifier,
+                event->text(), event->isAutoRepeat(), ushort(event->count()));
+            QLineEdit::keyPressEvent(&line);
+            event->setAccepted(true);
+            return;
+        }
+        QLineEdit::keyPressEvent(event);
+        return;
     default:
         QLineEdit::keyPressEvent(event);
     }

@@ -4,8 +4,9 @@
 #include <QPlainTextEdit>
 
 // A single-line input box. Up and Down move the caret as Left and Right do (with Shift they
-// extend the selection, with Ctrl they move by words), and Page Up and Page Down do nothing:
-// none of these keys leaves the box, so none of them scrolls the window around it.
+// extend the selection, with Ctrl they move by words), Ctrl+Home and Ctrl+End as Home and End
+// do (with Shift selecting), and Page Up and Page Down do nothing: none of these keys leaves the
+// box, so none of them scrolls the window around it.
 class EditBox : public QLineEdit {
     Q_OBJECT
 

@@ -8,8 +8,6 @@
 #include "ui/win32/first_line.h"
 #include "ui/win32/text.h"
 
-#include <commctrl.h>
-
 #include <algorithm>
 
 TForm1* Form1 = nullptr;
@@ -146,7 +144,7 @@ void TForm1::CreateControls(const win32::WindowDefinition& definition)
 win32::Rect TForm1::LaidOut(
     const win32::ControlDefinition& control, int designTextHeight, HDC dc) const
 {
-    win32::Rect bounds = win32::ScaledRect(control.bounds, m_textHeight, designTextHeight);
+    win32::Rect bounds = frame::ScaledRect(control.bounds, m_textHeight, designTextHeight);
     switch (control.kind) {
     case win32::ControlKind::Label: {
         // A label fits itself to its text.
@@ -174,16 +172,18 @@ HWND TForm1::CreateControl(const win32::ControlDefinition& control, const win32:
         Application->Instance(), nullptr);
     CheckWin32(handle != nullptr, "CreateWindowExW");
     SendMessageW(handle, WM_SETFONT, reinterpret_cast<WPARAM>(m_font.Get()), FALSE);
-    switch (control.kind) {
-    case win32::ControlKind::Edit:
-    case win32::ControlKind::Memo:
+    if (control.kind == win32::ControlKind::Edit || control.kind == win32::ControlKind::Memo)
         // No length limit: a pasted text is taken whole.
         SendMessageW(handle, EM_SETLIMITTEXT, 0, 0);
-        [[fallthrough]];
+    switch (control.kind) {
+    case win32::ControlKind::Edit:
+        win32::SubclassInputBox(handle, m_focus);
+        break;
+    case win32::ControlKind::Memo:
+        win32::SubclassOutputBox(handle, m_focus);
+        break;
     case win32::ControlKind::Button:
-        CheckWin32(SetWindowSubclass(handle, &TForm1::ControlProc, 0,
-                       reinterpret_cast<DWORD_PTR>(this)),
-            "SetWindowSubclass");
+        win32::SubclassButton(handle, m_focus);
         break;
     default:
         break;
@@ -281,14 +281,14 @@ void TForm1::OnActivate(bool active, bool minimized)
 
 void TForm1::RestoreFocus()
 {
-    HWND target = m_lastFocus;
+    HWND target = m_focus.last;
     if (!target || !IsWindow(target) || !IsWindowVisible(target) || !IsWindowEnabled(target))
         target = FirstTabStop();
     if (!target)
         return;
-    m_restoringFocus = true;
+    m_focus.restoring = true;
     SetFocus(target);
-    m_restoringFocus = false;
+    m_focus.restoring = false;
 }
 
 HWND TForm1::FirstTabStop() const
@@ -330,7 +330,7 @@ void TForm1::OnDrawItem(const DRAWITEMSTRUCT& item)
     BITMAP bitmap {};
     GetObjectW(picture, sizeof bitmap, &bitmap);
     const win32::Size own { bitmap.bmWidth, bitmap.bmHeight };
-    const win32::Size drawn = win32::ProportionalSize(own,
+    const win32::Size drawn = frame::ProportionalSize(own,
         { item.rcItem.right - item.rcItem.left, item.rcItem.bottom - item.rcItem.top });
     const win32::MemoryDC memory(item.hDC);
     const win32::Selection selected(memory.Get(), picture);
@@ -408,133 +408,3 @@ void TForm1::ScrollTo(int bar, int position)
     ScrollWindowEx(Handle(), bar == SB_HORZ ? delta : 0, bar == SB_VERT ? delta : 0, nullptr,
         nullptr, nullptr, nullptr, SW_SCROLLCHILDREN | SW_INVALIDATE | SW_ERASE);
 }
-
-LRESULT CALLBACK TForm1::ControlProc(
-    HWND control, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR form)
-{
-    if (message == WM_NCDESTROY) {
-        RemoveWindowSubclass(control, &TForm1::ControlProc, 0);
-        return DefSubclassProc(control, message, wParam, lParam);
-    }
-    return win32::Guarded([&] {
-        return reinterpret_cast<TForm1*>(form)->ControlMessage(control, message, wParam, lParam);
-    });
-}
-
-LRESULT TForm1::ControlMessage(HWND control, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == WM_SETFOCUS)
-        m_lastFocus = control;
-    if (control == Button1)
-        return ButtonMessage(control, message, wParam, lParam);
-    if (control == Memo1)
-        return MemoMessage(control, message, wParam, lParam);
-    return EditMessage(control, message, wParam, lParam);
-}
-
-LRESULT TForm1::EditMessage(HWND control, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    switch (message) {
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK: {
-        // A click places the caret where it falls and selects nothing.
-        m_mouseFocus = true;
-        const LRESULT result = DefSubclassProc(control, message, wParam, lParam);
-        m_mouseFocus = false;
-        return result;
-    }
-    case WM_RBUTTONDOWN:
-    case WM_MBUTTONDOWN:
-        // The box itself takes the focus with these only later (the right button's on
-        // WM_CONTEXTMENU) or not at all: a click of any button into a box that has not the focus
-        // gives it the focus as a left click would, the caret where it falls and nothing
-        // selected. In a box that has the focus, the selection stays for the menu's commands.
-        if (GetFocus() != control) {
-            m_mouseFocus = true;
-            DefSubclassProc(control, WM_LBUTTONDOWN, MK_LBUTTON, lParam);
-            DefSubclassProc(control, WM_LBUTTONUP, 0, lParam);
-            m_mouseFocus = false;
-        }
-        return DefSubclassProc(control, message, wParam, lParam);
-    case WM_CONTEXTMENU:
-        if (lParam != -1) {
-            // Opened with the mouse: should the box take the focus for its menu, that is a
-            // focus by a click, which selects nothing.
-            m_mouseFocus = true;
-            const LRESULT result = DefSubclassProc(control, message, wParam, lParam);
-            m_mouseFocus = false;
-            return result;
-        }
-        break;
-    case WM_SETFOCUS: {
-        const LRESULT result = DefSubclassProc(control, message, wParam, lParam);
-        // Entering a box other than by a click into it selects its whole text; getting the focus
-        // back with the window's activation keeps the selection as it was.
-        if (!m_mouseFocus && !m_restoringFocus)
-            SendMessageW(control, EM_SETSEL, 0, -1);
-        return result;
-    }
-    }
-    return DefSubclassProc(control, message, wParam, lParam);
-}
-
-LRESULT TForm1::ButtonMessage(HWND control, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    switch (message) {
-    case WM_GETDLGCODE:
-        return DefSubclassProc(control, message, wParam, lParam) | DLGC_WANTARROWS;
-    case WM_KEYDOWN:
-        switch (wParam) {
-        case VK_RIGHT:
-        case VK_DOWN:
-        case VK_LEFT:
-        case VK_UP:
-            if (const HWND next = GetNextDlgTabItem(
-                    Handle(), control, wParam == VK_LEFT || wParam == VK_UP))
-                SetFocus(next);
-            return 0;
-        }
-        break;
-    case WM_SETFOCUS: {
-        // Drawn as the default button only while it has the focus.
-        const LRESULT result = DefSubclassProc(control, message, wParam, lParam);
-        SendMessageW(control, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
-        return result;
-    }
-    case WM_KILLFOCUS: {
-        const LRESULT result = DefSubclassProc(control, message, wParam, lParam);
-        SendMessageW(control, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
-        return result;
-    }
-    }
-    return DefSubclassProc(control, message, wParam, lParam);
-}
-
-LRESULT TForm1::MemoMessage(HWND control, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    switch (message) {
-    case WM_GETDLGCODE: {
-        LRESULT code = DefSubclassProc(control, message, wParam, lParam);
-        // Tabbing into the output box keeps its selection; Tab and Escape are left to the window,
-        // so Tab moves the focus on and Escape does nothing.
-        code &= ~LRESULT(DLGC_HASSETSEL);
-        if (const auto* key = reinterpret_cast<const MSG*>(lParam);
-            key && key->message == WM_KEYDOWN && (key->wParam == VK_TAB || key->wParam == VK_ESCAPE))
-            code &= ~LRESULT(DLGC_WANTALLKEYS | DLGC_WANTMESSAGE | DLGC_WANTTAB);
-        return code;
-    }
-    case WM_CHAR:
-        // Ctrl+Enter arrives as a line feed: it inserts the same line break as Enter.
-        if (wParam == L'\n')
-            return DefSubclassProc(control, message, L'\r', lParam);
-        if (wParam == VK_ESCAPE)
-            return 0;
-        break;
-    case WM_KEYDOWN:
-        if (wParam == VK_ESCAPE)
-            return 0;
-        break;
-    }
-    return DefSubclassProc(control, message, wParam, lParam);
-}
-

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/win32/controls.h"
 #include "ui/win32/handles.h"
 #include "ui/win32/layout.h"
 #include "ui/win32/window.h"
@@ -44,13 +45,6 @@ private:
     win32::Rect LaidOut(
         const win32::ControlDefinition& control, int designTextHeight, HDC dc) const;
 
-    static LRESULT CALLBACK ControlProc(HWND control, UINT message, WPARAM wParam, LPARAM lParam,
-        UINT_PTR id, DWORD_PTR form);
-    LRESULT ControlMessage(HWND control, UINT message, WPARAM wParam, LPARAM lParam);
-    LRESULT EditMessage(HWND control, UINT message, WPARAM wParam, LPARAM lParam);
-    LRESULT ButtonMessage(HWND control, UINT message, WPARAM wParam, LPARAM lParam);
-    LRESULT MemoMessage(HWND control, UINT message, WPARAM wParam, LPARAM lParam);
-
     void OnCommand(int id, int code);
     void OnActivate(bool active, bool minimized);
     void RestoreFocus();
@@ -75,9 +69,7 @@ private:
     int m_cellHeight = 0;
     win32::Size m_extent;
     POINT m_scroll { 0, 0 };
-    HWND m_lastFocus = nullptr;
-    bool m_mouseFocus = false;
-    bool m_restoringFocus = false;
+    win32::ControlFocus m_focus;
 };
 
 extern TForm1* Form1;

@@ -1,20 +1,11 @@
 #pragma once
 
 #include "calc/errors.h"
+#include "ui/frame/abort.h"
 
 #include <windows.h>
 
 #include <string_view>
-
-// The silent error: it ends the handling of the current message like any other error, but the
-// error display never shows it.
-class EAbort : public calc::Exception {
-public:
-    EAbort()
-        : calc::Exception("Operation aborted")
-    {
-    }
-};
 
 // A failed system call: its message names the call and the system's text for the error code.
 class EOSError : public calc::Exception {

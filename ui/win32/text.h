@@ -2,15 +2,16 @@
 
 // Conversions between the window system's UTF-16 texts and the calculation's UTF-8 texts.
 
-#include <cstdint>
+#include "ui/frame/utf16.h"
+
 #include <string>
 #include <string_view>
 
 namespace win32 {
 
-// The halves of a UTF-16 surrogate pair.
-inline bool IsHighSurrogate(std::uint32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-inline bool IsLowSurrogate(std::uint32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+// The surrogate halves, as the shared rules tell them, for the text code of this front end.
+using frame::IsHighSurrogate;
+using frame::IsLowSurrogate;
 
 // The explicit bidirectional controls: the marks, embeddings, overrides and isolates. Inside a
 // quoted text they would reorder the left-to-right message around the quote.

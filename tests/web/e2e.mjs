@@ -1,0 +1,374 @@
+// The page in headless chromium, driven as a person would: typed keys, clicks, Tab, Enter, Space,
+// Escape; the output box, the error box and the focus read back. Screenshots of the window and of
+// the error box are kept in the artefacts folder.
+//   node e2e.mjs HTTP_DIR SINGLE_FILE ARTEFACTS_DIR NODE_MODULES CHROMIUM
+import { createServer } from "node:http";
+import { createRequire } from "node:module";
+import { existsSync, mkdirSync, readFile } from "node:fs";
+import { extname, join, normalize, resolve } from "node:path";
+import { pathToFileURL } from "node:url";
+
+const [httpDir, singleFile, artefacts, nodeModules, chromium] = process.argv.slice(2);
+if (!existsSync(join(nodeModules, "puppeteer-core"))) {
+    console.log(`no puppeteer-core in ${nodeModules}: tools/dev.sh test installs it`);
+    process.exit(1);
+}
+const puppeteer = createRequire(resolve(nodeModules, "..", "package.json"))("puppeteer-core");
+mkdirSync(artefacts, { recursive: true });
+
+// ---- A static server for the page, on a free port of 127.0.0.1 ----
+const kTypes = { ".html": "text/html; charset=utf-8", ".css": "text/css", ".js": "text/javascript",
+    ".wasm": "application/wasm", ".png": "image/png" };
+const server = createServer((request, response) => {
+    const path = normalize(decodeURIComponent(new URL(request.url, "http://host").pathname));
+    readFile(join(httpDir, path), (error, data) => {
+        if (error) {
+            response.writeHead(404).end();
+            return;
+        }
+        response.writeHead(200, { "Content-Type": kTypes[extname(path)] ?? "application/octet-stream" }).end(data);
+    });
+});
+await new Promise(resolve => server.listen(0, "127.0.0.1", resolve));
+const pageUrl = `http://127.0.0.1:${server.address().port}/formula.html`;
+
+// The browser takes its language, and so its number format, from LANG when it starts.
+async function Launch(lang) {
+    const env = { ...process.env, LANG: lang };
+    for (const name of ["LC_ALL", "LC_NUMERIC", "LC_MESSAGES", "LANGUAGE"])
+        delete env[name];
+    return puppeteer.launch({
+        executablePath: chromium, headless: true, env,
+        // The sandbox needs a user namespace that root does not get here.
+        args: [...(process.getuid() === 0 ? ["--no-sandbox"] : []), "--disable-gpu", "--window-size=400,340"],
+    });
+}
+
+let failures = 0;
+let passes = 0;
+function Check(name, actual, expected) {
+    const same = JSON.stringify(actual) === JSON.stringify(expected);
+    if (same)
+        ++passes;
+    else
+        ++failures;
+    const shown = value => { const s = JSON.stringify(value); return s.length > 200 ? `${s.slice(0, 200)}…` : s; };
+    console.log(same ? `ok   ${name}` : `FAIL ${name}: expected ${shown(expected)}, got ${shown(actual)}`);
+}
+
+const browser = await Launch("C.UTF-8");
+const page = await browser.newPage();
+page.on("pageerror", error => { ++failures; console.log(`FAIL page error: ${error.message}`); });
+await page.setViewport({ width: 400, height: 340 });
+
+async function Open(url = pageUrl) {
+    await page.goto(url);
+    await page.waitForFunction(() => document.documentElement.dataset.state, { timeout: 10000 });
+    return page.evaluate(() => document.documentElement.dataset.state);
+}
+const Focused = () => page.evaluate(() => document.activeElement?.id ?? "");
+const Value = id => page.$eval(`#${id}`, e => e.value);
+const Selection = id => page.$eval(`#${id}`, e => [e.selectionStart, e.selectionEnd]);
+const DialogOpen = () => page.$eval("#ErrorBox", e => e.open);
+const DialogText = () => page.$eval("#ErrorText", e => e.textContent);
+// Empties a box and types text into it, as a person would: a click, Ctrl+A, the keys.
+async function TypeInto(id, text) {
+    await page.click(`#${id}`);
+    await page.keyboard.down("Control");
+    await page.keyboard.press("KeyA");
+    await page.keyboard.up("Control");
+    await page.keyboard.press("Delete");
+    await page.keyboard.type(text);
+}
+// Puts a text into the focused box as a paste does: one insertion of the whole text.
+const Paste = text => page.evaluate(t => document.execCommand("insertText", false, t), text);
+async function Compute(x, y) {
+    await TypeInto("Edit1", x);
+    await TypeInto("Edit2", y);
+    await page.click("#Button1");
+}
+
+const started = performance.now();
+
+// ---- Start-up ----
+Check("the page is ready", await Open(), "ready");
+Check("page title", await page.title(), "Функция");
+Check("focus at start", await Focused(), "Edit1");
+Check("boxes empty at start", [await Value("Edit1"), await Value("Edit2"), await Value("Memo1")], ["", "", ""]);
+Check("labels tied to their boxes", await page.evaluate(() =>
+    [Label1.htmlFor, Label2.htmlFor, Label1.textContent, Label2.textContent, Button1.textContent]),
+    ["Edit1", "Edit2", "X =", "Y =", "Вычислить"]);
+const textHeight = await page.$eval("#TextHeight", e => Math.round(e.getBoundingClientRect().height));
+// The design places, scaled by T / 13 edge by edge as the layout rule says.
+const design = { Image1: [104, 24, 81, 49], Image2: [200, 40, 65, 25], Edit1: [72, 96, 73, 21],
+    Edit2: [176, 96, 73, 21], Button1: [88, 152, 145, 25], Memo1: [80, 200, 161, 25] };
+function Expected([left, top, width, height], t, edit) {
+    const s = v => Math.round(v * t / 13);
+    return [s(left), s(top), s(left + width) - s(left), edit ? t + 8 : s(top + height) - s(top)];
+}
+for (const [id, box] of Object.entries(design))
+    Check(`${id} at its place (T = ${textHeight})`, await page.$eval(`#${id}`, e =>
+        [e.offsetLeft, e.offsetTop, e.offsetWidth, e.offsetHeight]), Expected(box, textHeight, id.startsWith("Edit")));
+Check("window client size and colour", await page.$eval("#Form1", e =>
+    [e.offsetWidth, e.offsetHeight, getComputedStyle(e).backgroundColor]), [348, 300, "rgb(0, 255, 255)"]);
+Check("pictures at their own size", await page.evaluate(() =>
+    [Image1.naturalWidth, Image1.naturalHeight, Image2.naturalWidth, Image2.naturalHeight]), [77, 46, 61, 20]);
+
+// ---- Results ----
+const results = [["2", "3", "6.48074069840786"], ["37", "1", "37.4966665185053"], ["0", "5", "0"],
+    ["65536", "32768", "2147483647.5"], ["$FFFFFFFF", "-$FFFFFFFF", "0"], ["   -10000000", "1", "9999999.49999999"]];
+for (const [x, y, text] of results) {
+    await Compute(x, y);
+    Check(`${x} and ${y} by a click`, [await Value("Memo1"), await Focused()], [text, "Button1"]);
+}
+await page.screenshot({ path: join(artefacts, "page.png") });
+Check("caret behind the result, nothing selected", await Selection("Memo1"), [16, 16].map(() => "9999999.49999999".length));
+
+// ---- Keys ----
+await Compute("10", "10");
+await TypeInto("Memo1", "");
+await page.focus("#Edit2");
+await page.keyboard.press("Tab");
+await page.keyboard.press("Space");
+Check("Space on the button computes", await Value("Memo1"), "100.498756211209");
+await TypeInto("Memo1", "");
+await page.focus("#Edit2");
+await page.keyboard.press("Tab");
+await page.keyboard.press("Enter");
+Check("Enter on the button computes", await Value("Memo1"), "100.498756211209");
+await TypeInto("Memo1", "");
+await TypeInto("Edit1", "10");
+await page.keyboard.press("Enter");
+await page.keyboard.press("Escape");
+Check("Enter and Escape in Edit1 change nothing", [await Value("Memo1"), await Value("Edit1"), await Focused()], ["", "10", "Edit1"]);
+const order = [];
+for (let i = 0; i < 5; ++i) {
+    await page.keyboard.press("Tab");
+    order.push(await Focused());
+}
+Check("Tab order wraps around", order, ["Edit2", "Button1", "Memo1", "Edit1", "Edit2"]);
+Check("Tab into a box selects its text", await Selection("Edit2"), [0, 2]);
+const back = [];
+for (let i = 0; i < 5; ++i) {
+    await page.keyboard.down("Shift");
+    await page.keyboard.press("Tab");
+    await page.keyboard.up("Shift");
+    back.push(await Focused());
+}
+Check("Shift+Tab wraps around", back, ["Edit1", "Memo1", "Button1", "Edit2", "Edit1"]);
+await page.click("#Edit2");
+Check("a click into a box selects nothing", (await Selection("Edit2"))[0] === (await Selection("Edit2"))[1], true);
+const arrows = [];
+for (const key of ["ArrowRight", "ArrowLeft", "ArrowLeft", "ArrowDown", "ArrowDown", "ArrowUp", "ArrowUp"]) {
+    await page.focus("#Button1");
+    await page.keyboard.press(key);
+    arrows.push(await Focused());
+}
+Check("arrows on the button move the focus", arrows, ["Memo1", "Edit2", "Edit2", "Memo1", "Memo1", "Edit2", "Edit2"]);
+await page.focus("#Edit1");
+await page.click("#Label2");
+await page.click("#Image1");
+Check("clicks on a label and a picture do nothing", await Focused(), "Edit1");
+await TypeInto("Memo1", "one");
+await page.keyboard.press("Enter");
+await page.keyboard.type("two");
+await page.keyboard.down("Control");
+await page.keyboard.press("Enter");
+await page.keyboard.up("Control");
+await page.keyboard.type("three");
+Check("Enter and Ctrl+Enter in Memo1 break the line", await Value("Memo1"), "one\ntwo\nthree");
+await page.keyboard.press("Tab");
+Check("Tab leaves Memo1 for Edit1", await Focused(), "Edit1");
+
+// ---- The first displayed line ----
+// The user's own measure of the first displayed line: Ctrl+Home, Down, Home put the caret at the
+// start of the second displayed line; a line break before it is not part of the first.
+async function FirstLineByKeys() {
+    await page.focus("#Memo1");
+    await page.keyboard.down("Control");
+    await page.keyboard.press("Home");
+    await page.keyboard.up("Control");
+    await page.keyboard.press("ArrowDown");
+    await page.keyboard.press("Home");
+    const start = (await Selection("Memo1"))[0];
+    return (await Value("Memo1"))[start - 1] === "\n" ? start - 1 : start;
+}
+const lines = [
+    ["a second line", ["first", "Enter", "second"]],
+    ["an empty first line", ["Enter", "second"]],
+    ["a wrapped line of words", ["alpha beta gamma delta epsilon zeta eta theta iota kappa lambda"]],
+    ["a wrapped word", ["1234567890".repeat(6)]],
+    ["a wrapped line, then a second", ["wrapped words wrapped words wrapped words wrapped", "Enter", "next"]],
+    ["a wrapped Hebrew line", ["אבג דהו זחט יכל מנס עפצ קרש תאב גדה וזח"]],
+];
+for (const [name, keys] of lines) {
+    await TypeInto("Memo1", "");
+    for (const key of keys)
+        key === "Enter" ? await page.keyboard.press("Enter") : await page.keyboard.type(key);
+    const before = await Value("Memo1");
+    const length = await FirstLineByKeys();
+    await Compute("2", "3");
+    Check(`first line replaced: ${name}`, await Value("Memo1"), "6.48074069840786" + before.slice(length));
+}
+await page.focus("#Memo1");
+const beforeUndo = await Value("Memo1");
+await page.keyboard.down("Control");
+await page.keyboard.press("KeyZ");
+await page.keyboard.up("Control");
+Check("Ctrl+Z does not take the replacement back", await Value("Memo1"), beforeUndo);
+
+// ---- The error box ----
+await TypeInto("Memo1", "kept");
+await Compute("abc", "1");
+Check("error box for Edit1", [await DialogOpen(), await DialogText(), await Focused()],
+    [true, "'abc' is not a valid integer value.", "ErrorOK"]);
+Check("error box caption is the title", await page.$eval("#ErrorCaption", e => e.textContent), "formula");
+Check("one dialog in the page", await page.$$eval("dialog", d => d.length), 1);
+await page.screenshot({ path: join(artefacts, "dialog.png") });
+await page.keyboard.press("Enter");
+Check("Enter closes it, all as before", [await DialogOpen(), await Focused(), await Value("Edit1"), await Value("Edit2"),
+    await Value("Memo1")], [false, "Button1", "abc", "1", "kept"]);
+for (const key of ["Escape", "Space"]) {
+    await page.click("#Button1");
+    await page.keyboard.press(key);
+    Check(`${key} closes it`, [await DialogOpen(), await Focused()], [false, "Button1"]);
+}
+await page.click("#Button1");
+await page.click("#ErrorOK");
+Check("OK closes it", [await DialogOpen(), await Focused()], [false, "Button1"]);
+await Compute("", "x");
+Check("empty Edit1", await DialogText(), "'' is not a valid integer value.");
+await page.keyboard.press("Enter");
+await Compute("7", "5 ");
+Check("Edit2 refused after Edit1", await DialogText(), "'5 ' is not a valid integer value.");
+await page.keyboard.press("Enter");
+await Compute("  12 ", "50%");
+Check("blanks and a percent sign as typed", await DialogText(), "'  12 ' is not a valid integer value.");
+await page.keyboard.press("Enter");
+
+// ---- Hostile texts, pasted ----
+const hostile = [
+    ["control characters", "\u0001\u0007\u001b[31m1\u007f"],
+    ["a NUL", "12\u00003"],
+    ["a right-to-left override", "\u202E12"],
+    ["an isolate closed early", "\u2069\u202Eabc\u2067"],
+    ["right-to-left text", "שלום 12"],
+    ["a lone high surrogate", "1\uD800"],
+    ["a lone low surrogate", "\uDC001"],
+    ["markup", "<b>1</b><script>window.injected = 1</script><img src=x onerror=window.injected=2>"],
+];
+for (const [name, text] of hostile) {
+    await page.focus("#Edit1");
+    await page.keyboard.down("Control");
+    await page.keyboard.press("KeyA");
+    await page.keyboard.up("Control");
+    await Paste(text);
+    await TypeInto("Edit2", "1");
+    await page.click("#Button1");
+    const shown = await page.evaluate(() => {
+        // The fixed text after the quoted box, character by character, must run left to right.
+        const after = ErrorText.lastChild;
+        const range = document.createRange();
+        const boxes = [];
+        for (let i = 0; i < after.length; ++i) {
+            range.setStart(after, i);
+            range.setEnd(after, i + 1);
+            const r = range.getBoundingClientRect();
+            boxes.push([Math.round(r.top), r.left]);
+        }
+        const inOrder = boxes.every((b, i) => i === 0 || b[0] > boxes[i - 1][0] || b[1] > boxes[i - 1][1]);
+        const quoted = ErrorText.querySelector(".quoted").getBoundingClientRect();
+        return { text: ErrorText.textContent, inOrder, quoteBeforeBox: ErrorText.firstChild.textContent === "'",
+            elements: ErrorText.querySelectorAll("*").length, injected: window.injected ?? 0,
+            afterBox: boxes.length > 0 && (boxes[0][1] >= quoted.right - 0.5 || boxes[0][0] > quoted.top) };
+    });
+    Check(`${name}: message as typed, fixed text in order`, shown, { text: `'${text}' is not a valid integer value.`,
+        inOrder: true, quoteBeforeBox: true, elements: 1, injected: 0, afterBox: true });
+    await page.keyboard.press("Enter");
+    Check(`${name}: nothing lost from the box`, await Value("Edit1"), text);
+}
+for (const megabytes of [1, 10]) {
+    const text = "1234567890".repeat(megabytes * 104858) + "x";
+    await page.focus("#Edit1");
+    await page.keyboard.down("Control");
+    await page.keyboard.press("KeyA");
+    await page.keyboard.up("Control");
+    const pasteStart = performance.now();
+    await Paste(text);
+    const pasted = performance.now();
+    await page.click("#Button1");
+    await page.waitForFunction(() => ErrorBox.open, { timeout: 60000 });
+    const length = await page.evaluate(() => ErrorText.textContent.length);
+    const shown = performance.now();
+    await page.keyboard.press("Enter");
+    Check(`${megabytes} MB pasted: the whole text in the message and in the box`,
+        [length, (await Value("Edit1")).length], [text.length + 32, text.length]);
+    console.log(`     ${megabytes} MB: paste ${((pasted - pasteStart) / 1000).toFixed(2)} s, ` +
+        `click to message ${((shown - pasted) / 1000).toFixed(2)} s`);
+}
+await TypeInto("Edit1", "");
+
+// ---- Scroll bars ----
+for (const [width, height, expected] of [[400, 340, [false, false]], [300, 260, [false, false]],
+    [250, 260, [true, false]], [300, 200, [false, true]], [200, 150, [true, true]]]) {
+    await page.setViewport({ width, height });
+    Check(`scroll bars in a ${width} x ${height} page`, await page.$eval("#Form1", e =>
+        [e.scrollWidth > e.clientWidth, e.scrollHeight > e.clientHeight]), expected);
+}
+await page.setViewport({ width: 400, height: 340 });
+
+// ---- Larger text: the controls grow by T / 13 ----
+const session = await page.createCDPSession();
+await session.send("Page.setFontSizes", { fontSizes: { standard: 24 } });
+await page.waitForFunction(t => Math.round(TextHeight.getBoundingClientRect().height) !== t && Edit1.offsetLeft !== 72,
+    { timeout: 5000 }, textHeight);
+const largeHeight = await page.$eval("#TextHeight", e => Math.round(e.getBoundingClientRect().height));
+for (const id of ["Edit1", "Button1", "Memo1"])
+    Check(`${id} scaled for T = ${largeHeight}`, await page.$eval(`#${id}`, e =>
+        [e.offsetLeft, e.offsetTop, e.offsetWidth, e.offsetHeight]), Expected(design[id], largeHeight, id.startsWith("Edit")));
+Check("the window keeps its size and scrolls", await page.$eval("#Form1", e =>
+    [e.offsetWidth, e.offsetHeight, e.scrollWidth > e.clientWidth || e.scrollHeight > e.clientHeight]), [348, 300, true]);
+await page.screenshot({ path: join(artefacts, "page-large-text.png") });
+await session.send("Page.setFontSizes", { fontSizes: { standard: 16 } });
+
+// ---- A high-density screen: the 2x pictures, drawn at the same size ----
+await page.setViewport({ width: 400, height: 340, deviceScaleFactor: 2 });
+await Open();
+Check("2x pictures on a high-density screen", await page.evaluate(() =>
+    [Image1.currentSrc.split("/").pop(), Image2.currentSrc.split("/").pop(), Image1.offsetWidth, Image1.naturalWidth]),
+    ["image1@2x.png", "image2@2x.png", 81, 77]);
+await page.setViewport({ width: 400, height: 340 });
+
+// ---- From the disk ----
+Check("single file from the disk", await Open(pathToFileURL(singleFile).href), "ready");
+await Compute("37", "1");
+Check("single file computes", await Value("Memo1"), "37.4966665185053");
+Check("single file's title", await page.evaluate(() => document.title), "Функция");
+const sibling = pathToFileURL(join(httpDir, "formula.html")).href;
+await page.goto(sibling);
+await page.waitForFunction(() => !document.getElementById("Failure").hidden, { timeout: 10000 });
+Check("the http page from the disk says it cannot load", await page.evaluate(() =>
+    document.getElementById("Failure").textContent.startsWith("The calculation could not be loaded")), true);
+
+// ---- A browser without WebAssembly ----
+await page.evaluateOnNewDocument(() => { delete globalThis.WebAssembly; });
+Check("without WebAssembly the page says so in one line", [await Open(), await page.evaluate(() =>
+    [Failure.hidden, Form1.hidden, Failure.textContent.includes("\n")])], ["failed", [false, true, false]]);
+await browser.close();
+
+// ---- The regional separator ----
+for (const [lang, separator] of [["de_DE.UTF-8", ","], ["ru_RU.UTF-8", ","], ["en_US.UTF-8", "."]]) {
+    const regional = await Launch(lang);
+    const tab = await regional.newPage();
+    await tab.goto(pageUrl);
+    await tab.waitForFunction(() => document.documentElement.dataset.state === "ready", { timeout: 10000 });
+    await tab.type("#Edit1", "1");
+    await tab.type("#Edit2", "1");
+    await tab.click("#Button1");
+    Check(`${lang} gives "${separator}"`, await tab.$eval("#Memo1", e => e.value), `1${separator}4142135623731`);
+    await regional.close();
+}
+
+server.close();
+console.log(`e2e: ${passes} passed, ${failures} failed, ${((performance.now() - started) / 1000).toFixed(1)} s`);
+process.exit(failures === 0 ? 0 : 1);

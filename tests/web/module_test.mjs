@@ -1,0 +1,100 @@
+// The page's calculation module under node: results, the conversion error's message and the place
+// of the refused text in it, the decimal separator of node's default locale, and the title rule.
+//   node module_test.mjs <http>/formula_calc.js SEPARATOR
+import { createRequire } from "node:module";
+import { readFileSync } from "node:fs";
+import { resolve } from "node:path";
+import assert from "node:assert/strict";
+
+const [loaderPath, separator] = process.argv.slice(2);
+const createFormulaCalc = createRequire(import.meta.url)(resolve(loaderPath));
+const wasmBinary = readFileSync(loaderPath.replace(/\.js$/, ".wasm"));
+const calc = await createFormulaCalc({ wasmBinary });
+
+const bufferFor = calc.cwrap("TextBuffer", "number", ["number"]);
+const click = calc.cwrap("Button1Click", "number", ["number", "number"]);
+const title = calc.cwrap("ApplicationTitle", null, ["number"]);
+const answerText = calc.cwrap("AnswerText", "number", []);
+const answerLength = calc.cwrap("AnswerLength", "number", []);
+
+function put(texts) {
+    const joined = texts.join("");
+    const at = bufferFor(joined.length) >> 1;
+    for (let i = 0; i < joined.length; ++i)
+        calc.HEAPU16[at + i] = joined.charCodeAt(i);
+}
+function answer() {
+    const at = answerText() >> 1;
+    let text = "";
+    for (let i = 0, n = answerLength(); i < n; i += 4096)
+        text += String.fromCharCode(...calc.HEAPU16.subarray(at + i, at + Math.min(n, i + 4096)));
+    return text;
+}
+function compute(x, y) {
+    calc._ReadSeparator();
+    put([x, y]);
+    const failed = click(x.length, y.length);
+    return { failed, text: answer(), start: calc._QuotedStart(), length: calc._QuotedLength() };
+}
+
+let failures = 0;
+function check(name, body) {
+    try {
+        body();
+    } catch (error) {
+        ++failures;
+        console.log(`FAIL ${name}: ${error.message}`);
+    }
+}
+
+const results = [
+    ["1", "1", "1.4142135623731"], ["2", "3", "6.48074069840786"], ["37", "1", "37.4966665185053"],
+    ["0", "5", "0"], ["-1", "1", "0"], ["65536", "32768", "2147483647.5"], ["$FFFFFFFF", "1", "0"],
+    ["   -5", "-$1", "5.47722557505166"], ["010", "x10", "160.499221181911"],
+];
+for (const [x, y, expected] of results)
+    check(`${x} * ${y}`, () => {
+        const r = compute(x, y);
+        assert.equal(r.failed, 0);
+        assert.equal(r.text, expected.replace(".", separator));
+    });
+
+const lone = "\uD800";
+const refused = [
+    ["", "1", ""], ["5 ", "1", "5 "], ["1", "abc", "abc"], ["x", "y", "x"], ["50%", "1", "50%"],
+    ["'", "1", "'"], ["''", "1", "''"], ["1\u00002", "1", "1\u00002"], [lone + "1", "1", lone + "1"],
+    ["1" + "\uDC00", "1", "1\uDC00"], ["\u202Eabc\u2069\u202E", "1", "\u202Eabc\u2069\u202E"],
+    ["<b>1</b>", "1", "<b>1</b>"], ["\uD83D\uDE00", "1", "\uD83D\uDE00"], ["\t5", "1", "\t5"],
+    ["1".repeat(1 << 20), "1", "1".repeat(1 << 20)],
+];
+for (const [x, y, named] of refused)
+    check(`refused ${JSON.stringify(x).slice(0, 40)}`, () => {
+        const r = compute(x, y);
+        assert.equal(r.failed, 1);
+        assert.equal(r.text, `'${named}' is not a valid integer value.`);
+        assert.equal(r.text.substr(r.start, r.length), named);
+        assert.ok(r.start <= 1);
+    });
+
+check("ten megabytes", () => {
+    const text = "9".repeat(10 << 20) + "\u202E";
+    const started = performance.now();
+    const r = compute(text, "1");
+    assert.equal(r.text, `'${text}' is not a valid integer value.`);
+    console.log(`10 MB text refused and named in ${(performance.now() - started).toFixed(0)} ms`);
+});
+
+const titles = [
+    ["/formula.html", "formula"], ["/Formula.html", "Formula"], ["/Tools/CALC.HTML", "Calc"], ["/My.Apps/Calc.Html", "Calc"],
+    ["/apps/MY.CALC.HTML", "My"], ["/CALC", "Calc"], ["/", ""], ["/dir/.hidden.html", ""],
+    ["/C:/Tools/ФУНКЦИЯ.html", "Функция"], ["/a/\uD83D\uDE00ABC.html", "\uD83D\uDE00abc"],
+];
+for (const [path, expected] of titles)
+    check(`title of ${path}`, () => {
+        put([path]);
+        title(path.length);
+        assert.equal(answer(), expected);
+    });
+
+console.log(failures === 0 ? "all passed" : `${failures} failed`);
+process.exit(failures === 0 ? 0 : 1);

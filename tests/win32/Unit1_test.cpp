@@ -1,0 +1,71 @@
+#include "ui/win32/Unit1.h"
+
+#include "tests/win32/application_fixture.h"
+#include "ui/win32/application.h"
+#include "ui/win32/window.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+namespace {
+
+TEST_F(Frame, TheMainWindowFromItsDefinition)
+{
+    if (!Form1)
+        Application->CreateForm(Form1);
+    ASSERT_NE(Form1, nullptr);
+    EXPECT_EQ(Application->MainWindow(), Form1->Handle());
+    EXPECT_EQ(GetWindow(Form1->Handle(), GW_OWNER), Application->Handle());
+    EXPECT_EQ(win32::WindowText(Form1->Handle()), L"\x0424\x0443\x043d\x043a\x0446\x0438\x044f");
+    EXPECT_EQ(win32::WindowText(Form1->Memo1), L"");
+    EXPECT_EQ(win32::WindowText(Form1->Button1),
+        L"\x0412\x044b\x0447\x0438\x0441\x043b\x0438\x0442\x044c");
+    // Each label stands just before the box it names.
+    EXPECT_EQ(GetWindow(Form1->Label1, GW_HWNDNEXT), Form1->Edit1);
+    EXPECT_EQ(GetWindow(Form1->Label2, GW_HWNDNEXT), Form1->Edit2);
+    struct Id {
+        HWND control;
+        int id;
+    };
+    for (const Id& c : { Id { Form1->Edit1, 101 }, Id { Form1->Edit2, 102 }, Id { Form1->Button1, 103 },
+             Id { Form1->Memo1, 104 }, Id { Form1->Label1, 105 }, Id { Form1->Label2, 106 },
+             Id { Form1->Image1, 107 }, Id { Form1->Image2, 108 } })
+        EXPECT_EQ(GetDlgCtrlID(c.control), c.id);
+}
+
+TEST_F(Frame, TheApplicationWindowIsShownExactlyWhileTheMainWindowIs)
+{
+    if (!Form1)
+        Application->CreateForm(Form1);
+    const HWND form = Form1->Handle();
+    struct Step {
+        const char* what;
+        int command;
+        UINT positionFlags;
+    };
+    const Step steps[] = {
+        { "shown maximized", SW_SHOWMAXIMIZED, 0 },
+        { "hidden", SW_HIDE, 0 },
+        { "shown normal", SW_SHOWNORMAL, 0 },
+        { "hidden by SetWindowPos", -1, SWP_HIDEWINDOW },
+        { "shown by SetWindowPos", -1, SWP_SHOWWINDOW },
+        { "maximized while shown", SW_MAXIMIZE, 0 },
+        { "hidden while maximized", SW_HIDE, 0 },
+        { "restored from hidden", SW_RESTORE, 0 },
+        { "hidden again", SW_HIDE, 0 },
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.command >= 0)
+            ShowWindow(form, step.command);
+        else
+            SetWindowPos(form, nullptr, 0, 0, 0, 0,
+                step.positionFlags | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        EXPECT_EQ(IsWindowVisible(Application->Handle()) != FALSE, IsWindowVisible(form) != FALSE);
+    }
+    ShowWindow(form, SW_RESTORE);
+    ShowWindow(form, SW_HIDE);
+}
+
+} // namespace
