@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -60,6 +61,8 @@ TEST(FitsSystemMessageBox, TheSystemLayoutDecides)
     std::wstring narrow(std::size_t(room.cx / digit), L'0');
     while (Extent(font.Get(), narrow).cx > room.cx)
         narrow.pop_back();
+    std::printf("message box text room %ld x %ld pixels; the longest word of digits that fits: %zu\n",
+        long(room.cx), long(room.cy), narrow.size());
     std::wstring wide = narrow;
     while (Extent(font.Get(), wide).cx <= room.cx)
         wide += L'0';
