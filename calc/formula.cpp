@@ -274,14 +274,19 @@ std::string FormatResultText(const Extended& z)
     return std::string(buffer, FormatResultTextTo(buffer, z));
 }
 
-void ReadDecimalSeparator()
+void SetDecimalSeparator(const std::string& symbol)
 {
-    std::string symbol = SystemDecimalSymbol();
-    g_decimalSeparator = IsSingleCodePoint(symbol.c_str()) ? std::move(symbol) : std::string(".");
+    // IsSingleCodePoint stops at the first NUL; one inside the text would let more than the four
+    // bytes of the copy below through.
+    const bool oneCharacter
+        = symbol.find('\0') == std::string::npos && IsSingleCodePoint(symbol.c_str());
+    g_decimalSeparator = oneCharacter ? symbol : std::string(".");
     g_separatorBytes = {};
     std::memcpy(g_separatorBytes.data(), g_decimalSeparator.data(), g_decimalSeparator.size());
     g_separatorLength = g_decimalSeparator.size();
 }
+
+void ReadDecimalSeparator() { SetDecimalSeparator(SystemDecimalSymbol()); }
 
 const std::string& DecimalSeparator()
 {

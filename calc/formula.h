@@ -34,11 +34,14 @@ inline constexpr std::size_t kResultTextBufferSize = 32;
 // length may be overwritten.
 std::size_t FormatResultTextTo(char* buffer, Extended z);
 
+// Makes `symbol` the process-wide decimal separator when it is exactly one character (one code
+// point of well-formed UTF-8, kept as its bytes, at most four); anything else gives ".".
+void SetDecimalSeparator(const std::string& symbol);
+
 // Reads the decimal symbol of the user's regional settings as the system reports it now (on
 // POSIX the numeric locale the environment names: LC_ALL, LC_NUMERIC, LANG; on Windows the
-// thread's locale) into the process-wide decimal separator, without touching the process's
-// global locale. A symbol of exactly one character (one code point, kept as its UTF-8 bytes) is
-// taken as it is; anything else, and any failure, gives ".".
+// thread's locale) and sets it with SetDecimalSeparator, without touching the process's global
+// locale. A failure to read it gives ".".
 void ReadDecimalSeparator();
 
 // Returns the current decimal separator, "." until ReadDecimalSeparator finds another.

@@ -2,7 +2,7 @@
 # Start-up benchmark of the desktop program against a bare Qt window with the same controls
 # (bare_window), side by side in one run under an Xvfb of its own. Each run, in turn for the two
 # programs and in alternating order, measures:
-#   - the time from exec to the mapping of the window, taken by map_timer, which waits for the
+#   - the time from exec to the mapping of the window, taken by map_watch, which waits for the
 #     MapNotify event on the root window (no polling, so the measurement costs the programs
 #     nothing while they start), and the CPU time that the program's threads had used by then
 #     (/proc/PID/task/*/schedstat), which other load on the machine disturbs less;
@@ -24,17 +24,17 @@ runs=${2:-7}
 idle=${IDLE:-10}
 settle=${SETTLE:-1}
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-# shellcheck source=tests/e2e/xvfb.sh
-source "$here/../../tests/e2e/xvfb.sh"
+# shellcheck source=tools/lib/xvfb.sh
+source "$here/../../tools/lib/xvfb.sh"
 
 declare -A program=(
     [formula]=$build/ui/formula
     [bare]=$build/bench/ui/bare_window
 )
-timer=$build/bench/ui/map_timer
+timer=$build/bench/map_watch
 for binary in "${program[@]}" "$timer"; do
     if [[ ! -x $binary ]]; then
-        echo "startup.sh: $binary is missing; build the targets formula, bare_window and map_timer"
+        echo "startup.sh: $binary is missing; build the targets formula, bare_window and map_watch"
         exit 0
     fi
 done
@@ -91,7 +91,7 @@ measure() { # name count
     }
     # shellcheck disable=SC2153 # coproc sets TIMER_PID
     local timer_pid=$TIMER_PID
-    if ! read -r -t 60 pid map <&"${TIMER[0]}" || [[ $map == -1* ]]; then
+    if ! read -r -t 60 pid map _ <&"${TIMER[0]}" || [[ $map == -1* ]]; then
         echo "  $name: no window mapped (see $work/$name.log)"
         [[ -n ${pid-} ]] && kill "$pid" 2>/dev/null
         wait "$timer_pid" 2>/dev/null

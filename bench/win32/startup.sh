@@ -4,7 +4,7 @@
 # (no window manager, so that the root window sees the program's own map) and a private wine
 # prefix in the build tree. Each run, in turn for the two programs and in alternating order:
 #   - the time from exec of wine to the mapping of the window "Функция", taken by map_watch
-#     (built here from map_watch.cpp), which waits for the MapNotify event on the root window,
+#     (built here from bench/map_watch.cpp), which waits for the MapNotify event on the root window,
 #     and the CPU time that the process's threads had used by then;
 #   - over the next IDLE seconds of idling: CPU time of the program's process (utime + stime of
 #     /proc/PID/stat in clock ticks, and schedstat nanoseconds of all threads), its context
@@ -24,8 +24,8 @@ build=${1:?usage: startup.sh BUILD_DIR [RUNS]}
 runs=${2:-7}
 idle=${IDLE:-5}
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-# shellcheck source=tests/e2e/xvfb.sh
-source "$here/../../tests/e2e/xvfb.sh"
+# shellcheck source=tools/lib/xvfb.sh
+source "$here/../../tools/lib/xvfb.sh"
 build=$(cd "$build" && pwd)
 
 driver=$build/tests/win32/formula_driver.exe
@@ -60,7 +60,7 @@ finish() {
 trap finish EXIT
 
 timer=$work/map_watch
-if ! c++ -std=c++20 -O2 -o "$timer" "$here/map_watch.cpp" -lxcb 2>"$work/cc.log"; then
+if ! c++ -std=c++20 -O2 -o "$timer" "$here/../map_watch.cpp" -lxcb 2>"$work/cc.log"; then
     echo "startup.sh: cannot build map_watch (needs libxcb1-dev):"
     cat "$work/cc.log"
     exit 0
@@ -116,7 +116,7 @@ declare -A results
 measure() { # name run
     local name=$1 line pid map start_cpu i
     rm -f "$work/timer.out"
-    env LANG=C.UTF-8 LC_ALL=C.UTF-8 "$timer" "$wine" "${program[$name]}" \
+    env LANG=C.UTF-8 LC_ALL=C.UTF-8 "$timer" --caption "Функция" "$wine" "${program[$name]}" \
         >"$work/timer.out" 2>/dev/null </dev/null &
     local timer_pid=$!
     for ((i = 0; i < 600; i++)); do

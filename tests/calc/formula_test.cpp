@@ -186,6 +186,55 @@ TEST(FormatResultText, ShapeOfEveryNonzeroText)
     }
 }
 
+// The separator set directly, as the regional settings would set it; each test ends with the
+// separator of a process that never read one.
+class SeparatorTest : public testing::Test {
+protected:
+    void TearDown() override { calc::SetDecimalSeparator("."); }
+};
+
+TEST_F(SeparatorTest, OneCharacterIsTakenAndAnythingElseGivesAFullStop)
+{
+    struct Case {
+        std::string symbol;
+        std::string separator;
+    };
+    const std::vector<Case> cases = {
+        { ",", "," },
+        { ".", "." },
+        // One character of two, three and four bytes.
+        { "\xD9\xAB", "\xD9\xAB" },
+        { "\xE2\x80\xAF", "\xE2\x80\xAF" },
+        { "\xF0\x9D\x91\xA5", "\xF0\x9D\x91\xA5" },
+        { "", "." },
+        { ",,", "." },
+        { std::string(",\0,", 3), "." },
+        // A lone lead byte, a cut sequence, an overlong form and an encoded surrogate.
+        { "\xFF", "." },
+        { "\xE2\x80", "." },
+        { "\xC0\xAC", "." },
+        { "\xED\xA0\x80", "." },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "symbol of " << c.symbol.size() << " bytes");
+        calc::SetDecimalSeparator(c.symbol);
+        EXPECT_EQ(calc::DecimalSeparator(), c.separator);
+    }
+}
+
+TEST_F(SeparatorTest, TheTextCarriesTheSeparatorWhole)
+{
+    calc::SetDecimalSeparator(",");
+    EXPECT_EQ(Text(1, 1), "1,4142135623731");
+    EXPECT_EQ(Text(INT32_MAX, 1), "2147483647,5");
+    EXPECT_EQ(Text(0, 1), "0");
+    calc::SetDecimalSeparator("\xD9\xAB");
+    EXPECT_EQ(Text(1, 1), "1\xD9\xAB" "4142135623731");
+    EXPECT_EQ(Text(2, 3), "6\xD9\xAB" "48074069840786");
+    calc::SetDecimalSeparator(",,");
+    EXPECT_EQ(Text(1, 1), "1.4142135623731");
+}
+
 #ifndef _WIN32
 TEST_F(DecimalSeparatorTest, FollowsTheNumericLocaleOfTheEnvironment)
 {
@@ -201,18 +250,6 @@ TEST_F(DecimalSeparatorTest, FollowsTheNumericLocaleOfTheEnvironment)
         SCOPED_TRACE(c.locale);
         SetLocale(c.locale);
         EXPECT_EQ(calc::DecimalSeparator(), c.separator);
-    }
-}
-
-TEST_F(DecimalSeparatorTest, CommaLocalesWriteComma)
-{
-    for (const char* locale : { "de_DE.UTF-8", "ru_RU.UTF-8" }) {
-        SCOPED_TRACE(locale);
-        SetLocale(locale);
-        ASSERT_EQ(calc::DecimalSeparator(), ",") << locale << " is not installed: run locale-gen";
-        EXPECT_EQ(Text(1, 1), "1,4142135623731");
-        EXPECT_EQ(Text(INT32_MAX, 1), "2147483647,5");
-        EXPECT_EQ(Text(0, 1), "0");
     }
 }
 
@@ -283,15 +320,12 @@ TEST_F(MadeLocaleTest, OneCharacterOfTwoBytesIsKeptWhole)
 {
     SetLocale("xx_XX.UTF-8");
     EXPECT_EQ(calc::DecimalSeparator(), "\xD9\xAB");
-    EXPECT_EQ(Text(1, 1), "1\xD9\xAB" "4142135623731");
-    EXPECT_EQ(Text(2, 3), "6\xD9\xAB" "48074069840786");
 }
 
 TEST_F(MadeLocaleTest, TwoCharactersGiveAFullStop)
 {
     SetLocale("yy_YY.UTF-8");
     EXPECT_EQ(calc::DecimalSeparator(), ".");
-    EXPECT_EQ(Text(1, 1), "1.4142135623731");
 }
 #endif
 

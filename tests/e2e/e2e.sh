@@ -20,10 +20,10 @@ build=${1:?$usage}
 artifacts=${2:?$usage}
 xprobe=${3:?$usage}
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-# shellcheck source=tests/e2e/xvfb.sh
-source "$here/xvfb.sh"
-# shellcheck source=tests/e2e/checks.sh
-source "$here/checks.sh"
+# shellcheck source=tools/lib/xvfb.sh
+source "$here/../../tools/lib/xvfb.sh"
+# shellcheck source=tools/lib/checks.sh
+source "$here/../../tools/lib/checks.sh"
 
 # Client coordinates (at 96 dpi) of points inside the controls of the window definition.
 edit1=(108 106)

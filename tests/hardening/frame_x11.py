@@ -8,6 +8,8 @@
   screenshot of that box is left in the artefact directory.
 - A 200-digit text and a text of 5,000 characters open their box; screenshots of both are left
   in the artefact directory (the long word wrapped, the long text scrolled in the box).
+- Started through a symbolic link, by its path or found along PATH, the title is the link's
+  name's; a made-up name, or the name of another program, leaves the executable's.
 - Started under a name that begins with a full stop, the box's caption is empty; started under
   a name with a byte that is not UTF-8 in a UTF-8 locale, the byte reads as U+FFFD and the rule
   cuts and lower-cases the rest. The window class stays the desktop entry's or the title.
@@ -100,24 +102,42 @@ def check_box_on_desktop(ws, binary, artifacts, results):
                       and window_id(transient.split("# ")[1]) == window_id(program.window),
                       "%s, main window %s" % (transient, hex(int(program.window))))
         results.expect("window list: box caption", TITLE, text_property(ws, box, "_NET_WM_NAME"))
+        # What the box asks of the window manager for its title bar (Motif hints: flags,
+        # functions, decorations): close, and no minimize or maximize. Openbox draws its
+        # minimize and maximize buttons on every window all the same.
+        hints = [int(v, 0) for v in prop(ws, box, "_MOTIF_WM_HINTS").split(", ")]
+        results.check("title bar: the box asks for a close function", len(hints) == 5
+                      and hints[0] & 1 and hints[1] & 0x20, repr(hints))
+        results.check("title bar: the box asks for no minimize or maximize function",
+                      len(hints) == 5 and not hints[1] & (0x08 | 0x10), repr(hints))
+        results.check("title bar: the box asks for no minimize or maximize button",
+                      len(hints) == 5 and hints[0] & 2 and not hints[2] & (0x20 | 0x40),
+                      repr(hints))
+        shot = os.path.join(artifacts, "short-box.png")
+        ws.run(["import", "-frame", "-window", str(box), shot])
+        results.note("screenshot: " + shot)
         close_box(ws, program, results, "window list")
 
-    for name, text in (("Hebrew", HEBREW), ("binary junk", JUNK)):
+    shots = {"Hebrew": "rtl-box.png", "right-to-left override": "override-box.png",
+             "unclosed right-to-left isolate": "isolate-box.png"}
+    for name, text in (("Hebrew", HEBREW), ("binary junk", JUNK),
+                       ("right-to-left override", "\u202Eabc"),
+                       ("unclosed right-to-left isolate", "\u2067abc \u05d0")):
         paste_into_edit1(ws, program, text)
         box = open_box(ws, program, results, name)
-        if box and name == "Hebrew":
-            shot = os.path.join(artifacts, "rtl-box.png")
+        if box and name in shots:
+            shot = os.path.join(artifacts, shots[name])
             ws.run(["import", "-window", str(box), shot])
-            results.check("Hebrew: screenshot of the box", os.path.exists(shot), shot)
+            results.check("%s: screenshot of the box" % name, os.path.exists(shot), shot)
             results.note("screenshot: " + shot)
             # Read as a screen reader places the characters: the opening apostrophe at the left
             # end, the full stop at the right end.
             ends = accessible(ws, program.pid, [["box-ends", 20]])
-            if results.check("Hebrew: the box's text is readable", ends is not None):
+            if results.check("%s: the box's text is readable" % name, ends is not None):
                 first, last, count = ends[0]
-                results.expect("Hebrew: characters in the box",
-                               len(conversion_error(HEBREW)), count)
-                results.check("Hebrew: the full stop stands right of the opening apostrophe",
+                results.expect("%s: characters in the box" % name,
+                               len(conversion_error(text)), count)
+                results.check("%s: the full stop stands right of the opening apostrophe" % name,
                               last > first, "apostrophe at x=%d, full stop at x=%d"
                               % (first, last))
                 results.note("apostrophe at x=%d, full stop at x=%d" % (first, last))
@@ -172,6 +192,42 @@ def check_titles(ws, binary, results):
                            text_property(ws, box, "WM_NAME"))
             close_box(ws, program, results, label)
         results.expect("%s: exit code after Alt+F4" % label, 0, program.close_with_alt_f4())
+
+
+def check_started_names(ws, binary, results):
+    """The title comes from the name the program was started by when that name leads to the
+    program: a symbolic link's own name, by its path or found along PATH. A name that the
+    starting process made up, or one that leads to another file, leaves the executable's."""
+    directory = os.path.join(ws.dir, "links")
+    os.mkdir(directory)
+    for name in ("MyCalc", ".hidden"):
+        os.symlink(os.path.abspath(binary), os.path.join(directory, name))
+    on_path = dict(ws.env, PATH=directory + os.pathsep + ws.env.get("PATH", ""))
+    cases = [
+        # what, the command words that start the program as $0, environment, caption, class
+        ("a link named MyCalc", ["bash", "-c", 'exec "%s/MyCalc"' % directory], ws.env,
+         "Mycalc", '"MyCalc", "Mycalc"'),
+        ("a link named .hidden", ["bash", "-c", 'exec "%s/.hidden"' % directory], ws.env,
+         "", '".hidden", "formula"'),
+        ("MyCalc found along PATH", ["bash", "-c", "exec MyCalc"], on_path, "Mycalc",
+         '"MyCalc", "Mycalc"'),
+        ("a made-up name", ["bash", "-c", 'exec -a "Trusted Bank" "$0"'], ws.env, TITLE, None),
+        ("the name of another program", ["bash", "-c", 'exec -a ls "$0"'], on_path, TITLE,
+         None),
+        ("the path of another program", ["bash", "-c", 'exec -a /bin/sh "$0"'], ws.env, TITLE,
+         None),
+    ]
+    for index, (what, prefix, env, caption, wm_class) in enumerate(cases):
+        program = Program(ws, binary, env=env, log="started-%d.log" % index, prefix=prefix)
+        if wm_class:
+            results.expect("%s: window class" % what, wm_class, prop(ws, program.window, "WM_CLASS"))
+        program.type("abc")
+        box = open_box(ws, program, results, what)
+        if box:
+            results.expect("%s: box caption" % what, caption,
+                           text_property(ws, box, "_NET_WM_NAME"))
+            close_box(ws, program, results, what)
+        results.expect("%s: exit code after Alt+F4" % what, 0, program.close_with_alt_f4())
 
 
 def run_bounded(ws, argv, env, seconds):
@@ -353,6 +409,7 @@ def main():
         ws.start_dbus()
         check_box_on_desktop(ws, binary, artifacts, results)
         check_titles(ws, binary, results)
+        check_started_names(ws, binary, results)
         check_memory_limit(ws, binary, results)
         check_memory_limit_in_loop(ws, binary, results)
         check_sigterm_with_stuck_bus(ws, binary, results)

@@ -105,6 +105,15 @@ def close_box(ws, program, results, name):
     results.check("%s: the window has the focus again" % name, back)
 
 
+DIRECTIONAL_CONTROLS = "\u202a\u202b\u202c\u202d\u202e\u2066\u2067\u2068\u2069\u200e\u200f\u061c"
+
+
+def laid_out(message):
+    """The text of the error box's view for a message."""
+    message = message.replace("\r\n", "\n")
+    return "".join("\u2060" if c in DIRECTIONAL_CONTROLS else c for c in message)
+
+
 def check_hostile_texts(ws, binary, results):
     program = Program(ws, binary, accessible=True, log="accessible.log")
     program.enter("2", "3")
@@ -124,7 +133,8 @@ def check_hostile_texts(ws, binary, results):
         if results.check("%s: the box is readable" % name, box is not None):
             # The box's view is plain text: a carriage return and line feed are one line break
             # there, read back as a line feed.
-            results.expect("%s: box text" % name, [conversion_error(text).replace("\r\n", "\n")],
+            # Directional controls are laid out as word joiners, which reorder nothing.
+            results.expect("%s: box text" % name, [laid_out(conversion_error(text))],
                            box["texts"])
             results.expect("%s: no other text" % name, [], box["labels"])
         close_box(ws, program, results, name)

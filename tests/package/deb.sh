@@ -11,10 +11,10 @@ set -uo pipefail
 deb=${1:?usage: deb.sh PACKAGE.deb ARTIFACT_DIR}
 artifacts=${2:?usage: deb.sh PACKAGE.deb ARTIFACT_DIR}
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-# shellcheck source=tests/e2e/xvfb.sh
-source "$here/../e2e/xvfb.sh"
-# shellcheck source=tests/e2e/checks.sh
-source "$here/../e2e/checks.sh"
+# shellcheck source=tools/lib/xvfb.sh
+source "$here/../../tools/lib/xvfb.sh"
+# shellcheck source=tools/lib/checks.sh
+source "$here/../../tools/lib/checks.sh"
 
 passed=0
 failed=0

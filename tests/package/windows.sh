@@ -19,10 +19,10 @@ build=${1:?usage: windows.sh BUILD_DIR PACKAGE_DIR ARTIFACT_DIR}
 packages=${2:?usage: windows.sh BUILD_DIR PACKAGE_DIR ARTIFACT_DIR}
 artifacts=${3:?usage: windows.sh BUILD_DIR PACKAGE_DIR ARTIFACT_DIR}
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-# shellcheck source=tests/e2e/xvfb.sh
-source "$here/../e2e/xvfb.sh"
-# shellcheck source=tests/e2e/checks.sh
-source "$here/../e2e/checks.sh"
+# shellcheck source=tools/lib/xvfb.sh
+source "$here/../../tools/lib/xvfb.sh"
+# shellcheck source=tools/lib/checks.sh
+source "$here/../../tools/lib/checks.sh"
 
 build=$(realpath "$build")
 exe=$build/ui/formula.exe

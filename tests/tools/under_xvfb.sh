@@ -9,8 +9,8 @@
 set -u
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-# shellcheck source=tests/e2e/xvfb.sh
-source "$here/../e2e/xvfb.sh"
+# shellcheck source=tools/lib/xvfb.sh
+source "$here/../../tools/lib/xvfb.sh"
 
 if ! command -v Xvfb >/dev/null; then
     echo "skipped: Xvfb is not installed (Debian package xvfb), so the run under a real X server did not happen"

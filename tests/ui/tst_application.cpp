@@ -5,6 +5,8 @@
 #include "ui/qt/Unit1.h"
 #include "ui/qt/application.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -13,6 +15,8 @@
 #include <QTextLayout>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QDir>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTest>
 #include <QTimer>
@@ -111,6 +115,15 @@ struct ShownText {
     qreal endX = -1;
     QString label;
     bool labelVisible = false;
+    // The view's whole text as a copy gives it.
+    QString copied;
+    // Whether the characters after the last apostrophe of the first line, the fixed words of the
+    // sentence, stand left to right on the screen.
+    bool endReadsLeftToRight = false;
+    // The height of the view's text area and of one of its lines.
+    int viewHeight = 0;
+    qreal lineHeight = 0;
+
     int buttons = 0;
     QString detailedText;
 };
@@ -139,6 +152,10 @@ ShownText ShownIn(QMessageBox* box)
         }
     }
     shown.scrolls = view->verticalScrollBar()->maximum() > 0;
+    shown.viewHeight = view->viewport()->height();
+    if (view->document()->firstBlock().layout()->lineCount() > 0)
+        shown.lineHeight = view->document()->firstBlock().layout()->lineAt(0).height();
+
     const Qt::TextInteractionFlags selectable
         = Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard;
     shown.selectable = (view->textInteractionFlags() & selectable) == selectable;
@@ -148,7 +165,16 @@ ShownText ShownIn(QMessageBox* box)
         const QTextLine line = first.layout()->lineAt(0);
         shown.startX = line.cursorToX(0);
         shown.endX = line.cursorToX(line.textLength());
+        const int end = line.textStart() + line.textLength();
+        shown.endReadsLeftToRight = true;
+        for (int i = int(first.text().lastIndexOf(u'\'')) + 1; i + 1 < end; ++i) {
+            if (line.cursorToX(i) >= line.cursorToX(i + 1))
+                shown.endReadsLeftToRight = false;
+        }
     }
+    view->selectAll();
+    view->copy();
+    shown.copied = QGuiApplication::clipboard()->text();
     return shown;
 }
 
@@ -163,6 +189,8 @@ private slots:
     void applicationTitle_data();
     void applicationTitle();
     void titleOfThisProgram();
+    void commandNaming_data();
+    void commandNaming();
     void fullStop_data();
     void fullStop();
     void lastResortText_data();
@@ -210,6 +238,65 @@ void TstApplication::applicationTitle()
     QFETCH(QString, path);
     QFETCH(QString, title);
     QCOMPARE(ApplicationTitle(path), title);
+}
+
+void TstApplication::commandNaming_data()
+{
+    QTest::addColumn<QByteArray>("command");
+    QTest::addColumn<QByteArray>("searchPath");
+    QTest::addColumn<bool>("names");
+    // In a directory of the test's own: "formula" stands for the executable, "MyCalc" and
+    // ".hidden" are symbolic links to it, "hard" a second name of it, "other" another
+    // executable, and bin/MyCalc a link that a search finds before the one in the directory.
+    const auto row = [](const char* name, const char* command, const char* searchPath,
+                        bool names) {
+        QTest::newRow(name) << QByteArray(command) << QByteArray(searchPath) << names;
+    };
+    row("the executable by its path", "@/formula", "", true);
+    row("a symbolic link by its path", "@/MyCalc", "", true);
+    row("a link whose name begins with a full stop", "@/.hidden", "", true);
+    row("a hard link", "@/hard", "", true);
+    row("relative to the working directory", "./MyCalc", "", true);
+    row("a relative path through a directory", "sub/../MyCalc", "", true);
+    row("found along the search path", "MyCalc", "/nonexistent:@", true);
+    row("an empty search entry is the working directory", "MyCalc", ":/nonexistent", true);
+    row("another executable by its path", "@/other", "@", false);
+    row("another executable found first along the path", "other", "@", false);
+    row("another file of that name found first", "MyCalc", "@/bin:@", false);
+    row("a name found nowhere", "Trusted Bank", "@", false);
+    row("a path to nothing", "@/missing", "@", false);
+    row("a bare name not on the search path", "MyCalc", "/nonexistent", false);
+    row("empty", "", "@", false);
+}
+
+void TstApplication::commandNaming()
+{
+    QFETCH(QByteArray, command);
+    QFETCH(QByteArray, searchPath);
+    QFETCH(bool, names);
+    QTemporaryDir directory;
+    QVERIFY(directory.isValid());
+    const QByteArray root = QFile::encodeName(directory.path());
+    const QByteArray executable = root + "/formula";
+    for (const QByteArray& name : { executable, root + "/other", root + "/bin/MyCalc" }) {
+        QDir().mkpath(QFile::decodeName(root + "/bin"));
+        QFile file(QFile::decodeName(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\n");
+        file.close();
+        QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+    QVERIFY(::symlink("formula", (root + "/MyCalc").constData()) == 0);
+    QVERIFY(::symlink(executable.constData(), (root + "/.hidden").constData()) == 0);
+    QVERIFY(::link(executable.constData(), (root + "/hard").constData()) == 0);
+    QDir().mkpath(QFile::decodeName(root + "/sub"));
+    command.replace("@", root);
+    searchPath.replace("@", root);
+    const QString saved = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(directory.path()));
+    const QByteArray named = CommandNaming(command, searchPath, executable);
+    QDir::setCurrent(saved);
+    QCOMPARE(named, names ? command : QByteArray());
 }
 
 void TstApplication::titleOfThisProgram()
@@ -453,6 +540,10 @@ void TstApplication::errorBoxShowsWholeText()
     QVERIFY2(shown.linesFit, "a line is wider than the box and would be cut");
     QCOMPARE(shown.scrolls, scrolls);
     QVERIFY(shown.selectable);
+    if (scrolls) {
+        // Fifteen whole lines and no part of a sixteenth.
+        QCOMPARE(shown.viewHeight, qRound(15 * shown.lineHeight));
+    }
     if (text.size() > 100 && text.size() < 1000)
         QVERIFY2(shown.lines > 1, "a text wider than the box wraps");
 }
@@ -462,8 +553,31 @@ void TstApplication::errorBoxReadsLeftToRight_data()
     QTest::addColumn<QString>("quoted");
     QTest::newRow("Hebrew with digits") << QStringLiteral("שלום עולם 12");
     QTest::newRow("Arabic") << QStringLiteral("مرحبا");
-    QTest::newRow("a right-to-left override") << QStringLiteral("\u202Eabc");
     QTest::newRow("Latin, for comparison") << QStringLiteral("abc");
+    // Directional controls, none of them closed, and marks: none may reorder the sentence
+    // around the quoted text.
+    const std::pair<const char*, char16_t> controls[] = {
+        { "left-to-right embedding", u'\u202A' },
+        { "right-to-left embedding", u'\u202B' },
+        { "pop directional formatting", u'\u202C' },
+        { "left-to-right override", u'\u202D' },
+        { "right-to-left override", u'\u202E' },
+        { "left-to-right isolate", u'\u2066' },
+        { "right-to-left isolate", u'\u2067' },
+        { "first strong isolate", u'\u2068' },
+        { "pop directional isolate", u'\u2069' },
+        { "left-to-right mark", u'\u200E' },
+        { "right-to-left mark", u'\u200F' },
+        { "Arabic letter mark", u'\u061C' },
+    };
+    for (const auto& [name, control] : controls) {
+        QTest::addRow("%s before Latin", name) << QChar(control) + QStringLiteral("abc");
+        QTest::addRow("%s after Hebrew", name) << QStringLiteral("שלום") + QChar(control);
+    }
+    QTest::newRow("override closed inside the quote")
+        << QStringLiteral("\u202Eabc\u202C def");
+    QTest::newRow("isolate closed, then a stray pop")
+        << QStringLiteral("\u2067abc\u2069\u2069\u202Edef");
 }
 
 void TstApplication::errorBoxReadsLeftToRight()
@@ -475,10 +589,12 @@ void TstApplication::errorBoxReadsLeftToRight()
         [&](QMessageBox* box) { shown = ShownIn(box); });
     QCOMPARE(count, 1);
     QVERIFY(shown.found);
-    // Read back exactly: no direction marks were added to the text.
+    // Read back exactly: the controls stay in the text, and nothing was added to it.
     QCOMPARE(shown.label, message);
-    QCOMPARE(shown.text, message);
+    QCOMPARE(shown.copied, message);
+    QCOMPARE(shown.text.size(), message.size());
     QCOMPARE(shown.direction, Qt::LeftToRight);
+    QVERIFY2(shown.endReadsLeftToRight, "the sentence after the quote is reordered");
     // The opening apostrophe stands at the left edge, the full stop at the right end.
     QCOMPARE(shown.startX, 0.0);
     QVERIFY2(shown.endX > shown.startX,

@@ -331,6 +331,14 @@ Check("the window keeps its size and scrolls", await page.$eval("#Form1", e =>
 await page.screenshot({ path: join(artefacts, "page-large-text.png") });
 await session.send("Page.setFontSizes", { fontSizes: { standard: 16 } });
 
+// ---- A high-density screen: the 2x pictures, drawn at the same size ----
+await page.setViewport({ width: 400, height: 340, deviceScaleFactor: 2 });
+await Open();
+Check("2x pictures on a high-density screen", await page.evaluate(() =>
+    [Image1.currentSrc.split("/").pop(), Image2.currentSrc.split("/").pop(), Image1.offsetWidth, Image1.naturalWidth]),
+    ["image1@2x.png", "image2@2x.png", 81, 77]);
+await page.setViewport({ width: 400, height: 340 });
+
 // ---- From the disk ----
 Check("single file from the disk", await Open(pathToFileURL(singleFile).href), "ready");
 await Compute("37", "1");
@@ -341,6 +349,11 @@ await page.goto(sibling);
 await page.waitForFunction(() => !document.getElementById("Failure").hidden, { timeout: 10000 });
 Check("the http page from the disk says it cannot load", await page.evaluate(() =>
     document.getElementById("Failure").textContent.startsWith("The calculation could not be loaded")), true);
+
+// ---- A browser without WebAssembly ----
+await page.evaluateOnNewDocument(() => { delete globalThis.WebAssembly; });
+Check("without WebAssembly the page says so in one line", [await Open(), await page.evaluate(() =>
+    [Failure.hidden, Form1.hidden, Failure.textContent.includes("\n")])], ["failed", [false, true, false]]);
 await browser.close();
 
 // ---- The regional separator ----

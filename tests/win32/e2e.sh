@@ -21,10 +21,10 @@ formula=${1:?usage: e2e.sh FORMULA_EXE DRIVER_EXE ARTIFACT_DIR}
 driver=${2:?usage: e2e.sh FORMULA_EXE DRIVER_EXE ARTIFACT_DIR}
 artifacts=${3:?usage: e2e.sh FORMULA_EXE DRIVER_EXE ARTIFACT_DIR}
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-# shellcheck source=tests/e2e/xvfb.sh
-source "$here/../e2e/xvfb.sh"
-# shellcheck source=tests/e2e/checks.sh
-source "$here/../e2e/checks.sh"
+# shellcheck source=tools/lib/xvfb.sh
+source "$here/../../tools/lib/xvfb.sh"
+# shellcheck source=tools/lib/checks.sh
+source "$here/../../tools/lib/checks.sh"
 
 # Every helper process (the X server, openbox, xdotool, ImageMagick, the wine server and its
 # services, reg) runs under one fixed locale, whatever the caller's shell has: a wine process

@@ -29,7 +29,7 @@ int& PrepareQt(int& argc)
 
 TApplication::TApplication(int& argc, char** argv)
     : QApplication(PrepareQt(argc), argv)
-    , m_title(ApplicationTitle(ExecutablePath()))
+    , m_title(ApplicationTitle(CommandPath()))
 {
     ReleaseStartupMessages();
     Application = this;

@@ -4,6 +4,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -30,6 +31,57 @@ constexpr qsizetype kMeasuredLength = 4000;
 // Qt's word-boundary line breaking takes minutes for a megabyte without a break opportunity;
 // above this length lines break anywhere, which takes well under a second.
 constexpr qsizetype kWordWrapLength = 20000;
+
+// Returns whether c changes the direction in which the text around it is laid out: the
+// embeddings, overrides and isolates with their pops, and the three directional marks.
+bool IsDirectionalControl(QChar c)
+{
+    const char16_t code = c.unicode();
+    return (code >= 0x202A && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069)
+        || code == 0x200E || code == 0x200F || code == 0x061C;
+}
+
+// Returns text with each directional control replaced by a word joiner, which is invisible,
+// keeps the words around it together and has no direction: so the control is not drawn and
+// reorders nothing, and every character keeps its position.
+QString WithoutDirectionalControls(QString text)
+{
+    for (QChar& c : text) {
+        if (IsDirectionalControl(c))
+            c = QChar(0x2060);
+    }
+    return text;
+}
+
+// The box's text view. It lays the message out without its directional controls, so that a
+// control in the quoted user text cannot reorder the sentence around it; what is selected and
+// copied is the message itself, controls included.
+class MessageView : public QPlainTextEdit {
+public:
+    MessageView(const QString& text, QWidget* parent)
+        : QPlainTextEdit(parent)
+        , m_text(text)
+    {
+        // The view holds a carriage return and line feed as one line break: the copy's text
+        // keeps each character where the view has it.
+        m_text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    }
+
+    void ShowText() { setPlainText(WithoutDirectionalControls(m_text)); }
+
+protected:
+    QMimeData* createMimeDataFromSelection() const override
+    {
+        const QTextCursor cursor = textCursor();
+        auto* data = new QMimeData;
+        data->setText(m_text.mid(cursor.selectionStart(),
+            qsizetype(cursor.selectionEnd()) - cursor.selectionStart()));
+        return data;
+    }
+
+private:
+    QString m_text;
+};
 
 QTextOption TextOption(qsizetype length)
 {
@@ -64,9 +116,24 @@ QSize Measured(const QString& text, const QFont& font, const QTextOption& option
     return { width, qMax(lines, 1) };
 }
 
+// Returns the height of one line of text in font, as a text view lays it out.
+qreal LineHeight(const QFont& font)
+{
+    QTextLayout layout(QStringLiteral("0"), font);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    qreal height = QFontMetricsF(font).height();
+    if (line.isValid()) {
+        line.setLineWidth(kMaxTextWidth);
+        height = line.height();
+    }
+    layout.endLayout();
+    return height;
+}
+
 QPlainTextEdit* TextView(QMessageBox& box, const QString& text)
 {
-    auto* view = new QPlainTextEdit(&box);
+    auto* view = new MessageView(text, &box);
     view->setObjectName(QStringLiteral("ErrorText"));
     view->setReadOnly(true);
     view->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
@@ -92,17 +159,20 @@ QPlainTextEdit* TextView(QMessageBox& box, const QString& text)
     // kMaxLines; beyond that it scrolls. A few pixels of slack leave room for the caret.
     constexpr int kSlack = 4;
     const QFontMetrics metrics(view->font());
-    const QSize measured = Measured(text, view->font(), option, kMaxTextWidth);
+    const QSize measured
+        = Measured(WithoutDirectionalControls(text), view->font(), option, kMaxTextWidth);
     const bool whole = measured.height() <= kMaxLines;
     if (whole) {
         view->setFixedSize(
             measured.width() + kSlack, measured.height() * metrics.lineSpacing() + kSlack);
     } else {
+        // Exactly kMaxLines lines high, as the view lays each line out: the view scrolls by whole
+        // lines, so no part of a further line shows below them.
         view->setFixedSize(
             kMaxTextWidth + kSlack + view->style()->pixelMetric(QStyle::PM_ScrollBarExtent),
-            kMaxLines * metrics.lineSpacing() + kSlack);
+            int(std::lround(kMaxLines * LineHeight(view->font()))));
     }
-    view->setPlainText(text);
+    view->ShowText();
     if (whole) {
         // Tabs are measured a little differently by the view's own layout; once it has laid the
         // text out at its width, a text that should fit but scrolls gets the size it needs.

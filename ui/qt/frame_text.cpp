@@ -2,11 +2,13 @@
 
 #include "ui/frame/frame_rules.h"
 
+#include <QFile>
 #include <QLocale>
 
 #include <cwchar>
 #include <langinfo.h>
 #include <locale.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -19,6 +21,32 @@ std::u16string_view Utf16(const QString& text)
 QString FromUtf16(std::u16string_view text)
 {
     return QString::fromUtf16(text.data(), qsizetype(text.size()));
+}
+
+bool SameFile(const QByteArray& first, const QByteArray& second)
+{
+    struct stat a {};
+    struct stat b {};
+    return ::stat(first.constData(), &a) == 0 && ::stat(second.constData(), &b) == 0
+        && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+bool ExecutableFile(const QByteArray& path)
+{
+    struct stat status {};
+    return ::stat(path.constData(), &status) == 0 && S_ISREG(status.st_mode)
+        && ::access(path.constData(), X_OK) == 0;
+}
+
+// The running executable as the kernel names it, as bytes.
+QByteArray ExecutableBytes()
+{
+    QByteArray path(4096, '\0');
+    const ssize_t length = ::readlink("/proc/self/exe", path.data(), std::size_t(path.size()));
+    if (length <= 0)
+        return {};
+    path.truncate(qsizetype(length));
+    return path;
 }
 
 } // namespace
@@ -85,10 +113,37 @@ QString ExecutablePath()
 {
     // Read as bytes: Qt's own path of the executable is empty when the name is not valid in
     // the locale's character set.
-    QByteArray path(4096, '\0');
-    const ssize_t length = ::readlink("/proc/self/exe", path.data(), std::size_t(path.size()));
-    if (length <= 0)
-        return QString();
-    path.truncate(qsizetype(length));
-    return DecodedAsLocale(path);
+    const QByteArray path = ExecutableBytes();
+    return path.isEmpty() ? QString() : DecodedAsLocale(path);
+}
+
+QByteArray CommandNaming(
+    const QByteArray& command, const QByteArray& searchPath, const QByteArray& executable)
+{
+    if (command.isEmpty() || command.contains('\0'))
+        return {};
+    if (command.contains('/'))
+        return SameFile(command, executable) ? command : QByteArray();
+    // The file that a shell would start for the name: the first match along the search path,
+    // an empty entry standing for the working directory.
+    for (const QByteArray& directory : searchPath.split(':')) {
+        const QByteArray candidate
+            = (directory.isEmpty() ? QByteArray(".") : directory) + '/' + command;
+        if (ExecutableFile(candidate))
+            return SameFile(candidate, executable) ? command : QByteArray();
+    }
+    return {};
+}
+
+QString CommandPath()
+{
+    const QByteArray executable = ExecutableBytes();
+    QFile commandLine(QStringLiteral("/proc/self/cmdline"));
+    if (!executable.isEmpty() && commandLine.open(QIODevice::ReadOnly)) {
+        const QByteArray command = commandLine.read(8192).split('\0').value(0);
+        const QByteArray named = CommandNaming(command, qgetenv("PATH"), executable);
+        if (!named.isEmpty())
+            return DecodedAsLocale(named);
+    }
+    return executable.isEmpty() ? QString() : DecodedAsLocale(executable);
 }

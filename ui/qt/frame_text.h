@@ -27,3 +27,16 @@ QString DecodedAsLocale(const QByteArray& bytes);
 
 // Returns the full path of the running executable, decoded by DecodedAsLocale.
 QString ExecutablePath();
+
+// Returns command when it names the file executable, else nothing. A command with a '/' names
+// the file it reaches from the working directory; one without names the first executable file
+// of that name in the directories of searchPath, as a shell finds it. Two names of one file
+// (a symbolic or hard link) name the same file.
+QByteArray CommandNaming(
+    const QByteArray& command, const QByteArray& searchPath, const QByteArray& executable);
+
+// Returns the path the program was started by, the first word of its command line, when that
+// names the running executable (CommandNaming, with PATH), decoded by DecodedAsLocale; else
+// ExecutablePath(). A link's name is the name a person started the program by; a name that the
+// starting process made up does not count.
+QString CommandPath();

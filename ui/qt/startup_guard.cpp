@@ -59,7 +59,7 @@ void PassOn(QtMsgType type, const QMessageLogContext& context, const QString& te
 
 [[noreturn]] void EndForCause(const QString& what, const QString& cause)
 {
-    PrintLine(QStringLiteral("%1: %2: %3\n").arg(ApplicationTitle(ExecutablePath()), what, cause));
+    PrintLine(QStringLiteral("%1: %2: %3\n").arg(ApplicationTitle(CommandPath()), what, cause));
     _exit(1);
 }
 
@@ -160,7 +160,7 @@ bool DisplayNamed()
         return true;
     PrintLine(
         QStringLiteral("%1: cannot open a display: neither DISPLAY nor WAYLAND_DISPLAY is set\n")
-            .arg(ApplicationTitle(ExecutablePath())));
+            .arg(ApplicationTitle(CommandPath())));
     return false;
 }
 
@@ -172,7 +172,7 @@ bool AddressSpaceSuffices()
         return true;
     PrintLine(QStringLiteral("%1: cannot start: an address-space limit of %2 kB leaves too little "
                              "room, the program needs %3 kB\n")
-                  .arg(ApplicationTitle(ExecutablePath()))
+                  .arg(ApplicationTitle(CommandPath()))
                   .arg(quint64(limit.rlim_cur / 1024))
                   .arg(quint64(kNeededAddressSpace / 1024)));
     return false;
@@ -180,7 +180,7 @@ bool AddressSpaceSuffices()
 
 void EndFailuresWithOneLine()
 {
-    const QByteArray title = ApplicationTitle(ExecutablePath()).toLocal8Bit();
+    const QByteArray title = ApplicationTitle(CommandPath()).toLocal8Bit();
     Prepare(g_startLine, title, "cannot start");
     Prepare(g_goOnLine, title, "cannot go on");
     std::set_terminate(EndUncaught);

@@ -7,6 +7,7 @@
 #include "calc/formula.h"
 #include "calc/integer_input.h"
 #include "ui/frame/frame_rules.h"
+#include "ui/frame/layout_rules.h"
 #include "ui/web/text.h"
 
 #include <emscripten.h>
@@ -95,6 +96,20 @@ EMSCRIPTEN_KEEPALIVE void ReadSeparator() { calc::ReadDecimalSeparator(); }
 EMSCRIPTEN_KEEPALIVE void ApplicationTitle(std::size_t pathLength)
 {
     g_answer = frame::ApplicationTitle(std::u16string_view(g_buffer).substr(0, pathLength), u'/', LowerCase);
+}
+
+// Returns a control's design rectangle rescaled by textHeight / designTextHeight, as left, top,
+// width and height, valid until the next call.
+EMSCRIPTEN_KEEPALIVE const int* ScaledRect(
+    int left, int top, int width, int height, int textHeight, int designTextHeight)
+{
+    static int edges[4];
+    const frame::Rect rect = frame::ScaledRect({ left, top, width, height }, textHeight, designTextHeight);
+    edges[0] = rect.left;
+    edges[1] = rect.top;
+    edges[2] = rect.width;
+    edges[3] = rect.height;
+    return edges;
 }
 
 EMSCRIPTEN_KEEPALIVE const char16_t* AnswerText() { return g_answer.data(); }

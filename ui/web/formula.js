@@ -36,6 +36,7 @@ async function LoadCalculation() {
     const answerLength = module.cwrap("AnswerLength", "number", []);
     const quotedStart = module.cwrap("QuotedStart", "number", []);
     const quotedLength = module.cwrap("QuotedLength", "number", []);
+    const scaledRect = module.cwrap("ScaledRect", "number", Array(6).fill("number"));
 
     // The texts one after the other in the module's buffer, unit by unit, so that a lone
     // surrogate or a NUL crosses as it is.
@@ -57,6 +58,12 @@ async function LoadCalculation() {
     };
     return {
         readSeparator,
+        // A control's design box rescaled by the text height, by the desktop programs' rule.
+        scaledBox(box, textHeight) {
+            const at = scaledRect(box.left, box.top, box.width, box.height, textHeight, kDesignTextHeight) >> 2;
+            const [left, top, width, height] = module.HEAP32.subarray(at, at + 4);
+            return { left, top, width, height };
+        },
         title(path) {
             put(path);
             title(path.length);
@@ -71,6 +78,9 @@ async function LoadCalculation() {
         },
     };
 }
+
+// The module compiles while the rest of the start lays the window out.
+const loading = LoadCalculation();
 
 // The page's file name as the title rule reads a path: the address's path, decoded.
 function PagePath() {
@@ -92,27 +102,20 @@ for (const control of ClientArea.children) {
         });
 }
 
-function Scaled(value, textHeight) {
-    return Math.round(value * textHeight / kDesignTextHeight);
-}
-
-// Moves and sizes every control by T / 13 from its design place: each edge is scaled and rounded,
-// the input boxes take the height of their text, the labels fit their text, the pictures keep
-// their own size; then the client area reaches as far as the controls do, and scrolls where the
-// window is smaller.
-function AdaptLayoutToText() {
+// Moves and sizes every control by T / 13 from its design place (the window's stylesheet): each
+// edge is scaled and rounded, the input boxes take the height of their text, the labels fit
+// their text, the pictures keep their own size; then the client area reaches as far as the
+// controls do, and scrolls where the window is smaller.
+function AdaptLayoutToText(calculation) {
     const textHeight = Math.round(TextHeight.getBoundingClientRect().height);
-    for (const [control, box] of designBoxes) {
-        const left = Scaled(box.left, textHeight);
-        const top = Scaled(box.top, textHeight);
-        control.style.left = `${left}px`;
-        control.style.top = `${top}px`;
+    for (const [control, design] of designBoxes) {
+        const box = calculation.scaledBox(design, textHeight);
+        control.style.left = `${box.left}px`;
+        control.style.top = `${box.top}px`;
         if (control.tagName === "LABEL")
             continue;
-        control.style.width = `${Scaled(box.left + box.width, textHeight) - left}px`;
-        control.style.height = control.tagName === "INPUT"
-            ? `${textHeight + kEditBorders}px`
-            : `${Scaled(box.top + box.height, textHeight) - top}px`;
+        control.style.width = `${box.width}px`;
+        control.style.height = `${control.tagName === "INPUT" ? textHeight + kEditBorders : box.height}px`;
     }
     let right = 0;
     let bottom = 0;
@@ -330,13 +333,13 @@ for (const label of ClientArea.querySelectorAll("label"))
 
 // ---- Start ----
 
-new ResizeObserver(AdaptLayoutToText).observe(TextHeight);
 Memo1.value = "";
 
 try {
-    const calculation = await LoadCalculation();
-    calculation.readSeparator();
+    const calculation = await loading;
     const title = calculation.title(PagePath());
+    // Until here the stylesheet's design places stand; from now on they follow the text size.
+    new ResizeObserver(() => AdaptLayoutToText(calculation)).observe(TextHeight);
     Button1.addEventListener("click", () => {
         calculation.readSeparator();
         const answer = calculation.click(Edit1.value, Edit2.value);
@@ -346,9 +349,15 @@ try {
             ReplaceFirstLine(Memo1, answer.result);
     });
     document.documentElement.dataset.state = "ready";
+    performance.mark("ready");
+    // The first reading of the separator sets up the browser's number formats, which takes longer
+    // than everything else at start; it runs once the window is ready, and every click reads the
+    // separator again anyway.
+    setTimeout(calculation.readSeparator);
 } catch (error) {
     Form1.hidden = true;
     document.getElementById("Failure").hidden = false;
     document.documentElement.dataset.state = "failed";
-    throw error;
+    // The reason, for whoever looks at the browser's console.
+    console.error(error);
 }

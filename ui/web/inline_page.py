@@ -33,6 +33,8 @@ def main(page_path, loader_path, output_path):
     loader = pathlib.Path(loader_path).read_text(encoding="utf-8")
     if re.search(r"</script", loader, re.IGNORECASE):
         sys.exit("the loader holds a closing tag and cannot stand inside the page")
+    # The .wasm is inside the loader: nothing to fetch ahead.
+    replace_once(r'<link rel="preload" href="formula_calc\.wasm"[^>]*>\n', "")
     replace_once(r'<link rel="stylesheet" href="formula\.css">', "<style>\n" + text_of("formula.css") + "</style>")
     replace_once(r'<script src="formula_calc\.js" defer></script>', "<script>\n" + loader + "</script>")
     replace_once(r'<script type="module" src="formula\.js"[^>]*></script>',

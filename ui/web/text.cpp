@@ -1,12 +1,14 @@
 #include "ui/web/text.h"
 
+#include "ui/frame/utf16.h"
+
 #include <cstdint>
 
 namespace web {
 namespace {
 
-bool IsHighSurrogate(std::uint32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool IsLowSurrogate(std::uint32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+using frame::IsHighSurrogate;
+using frame::IsLowSurrogate;
 
 // The number of bytes a code of at most 0x10FFFF takes.
 int EncodedLength(std::uint32_t code) { return code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4; }

@@ -1,17 +1,19 @@
-// Starts a program (under wine: the wine loader with the .exe as its argument) and reports how
-// long it takes from exec to the mapping of its window captioned "Функция". It listens for
-// MapNotify on the root window of $DISPLAY (run it without a window manager, which would
-// reparent the window and hide the event from the root), so it sleeps in the X connection while
-// the program starts. A window counts when its _NET_WM_PID is the started process and its
-// _NET_WM_NAME is the caption: wine maps the program's other top-level windows too.
+// Starts a program and reports how long it takes from exec to the mapping of its first top-level
+// window, for the start-up benchmarks of both programs. It listens for MapNotify on the root
+// window of $DISPLAY (run it without a window manager, which would reparent the window and hide
+// the event from the root), so it sleeps in the X connection while the program starts. A window
+// counts when its _NET_WM_PID is the started process and, with --caption, its _NET_WM_NAME is
+// that text: wine maps a program's other top-level windows too, so the Windows program is
+// started as the wine loader with the .exe as its argument and watched by its caption.
 //
-// Usage: map_watch PROGRAM [ARGUMENT...]   (PROGRAM is a path; no search of $PATH)
+// Usage: map_watch [--caption TEXT] PROGRAM [ARGUMENT...]   (PROGRAM is a path; no search of $PATH)
 // Prints "PID MILLISECONDS CPU_MILLISECONDS" on standard output as soon as the window is mapped
 // (MILLISECONDS is -1 if the program ends or 30 s pass first); CPU_MILLISECONDS is what the
 // process's threads had run by then. Then waits for the program to end and exits with its status.
 
 #include <xcb/xcb.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -31,7 +33,6 @@ extern char** environ;
 namespace {
 
 constexpr int kGiveUpMilliseconds = 30000;
-constexpr char kCaption[] = "Функция";
 
 double NowMilliseconds()
 {
@@ -58,19 +59,22 @@ Reply Property(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t pro
         &std::free);
 }
 
-bool IsTheWindow(xcb_connection_t* connection, xcb_window_t window, pid_t child, xcb_atom_t pidAtom,
-    xcb_atom_t nameAtom, xcb_atom_t utf8Atom)
+// Whether the window is the started process's and, when `caption` is given, has that name.
+bool IsTheWindow(xcb_connection_t* connection, xcb_window_t window, pid_t child,
+    const char* caption, xcb_atom_t pidAtom, xcb_atom_t nameAtom, xcb_atom_t utf8Atom)
 {
     Reply pid = Property(connection, window, pidAtom, XCB_ATOM_CARDINAL);
     if (!pid || pid->format != 32 || xcb_get_property_value_length(pid.get()) < 4
         || long(*static_cast<const std::uint32_t*>(xcb_get_property_value(pid.get()))) != long(child))
         return false;
+    if (!caption)
+        return true;
     Reply name = Property(connection, window, nameAtom, utf8Atom);
     if (!name)
         return false;
     const std::string text(static_cast<const char*>(xcb_get_property_value(name.get())),
         std::size_t(xcb_get_property_value_length(name.get())));
-    return text == kCaption;
+    return text == caption;
 }
 
 // The on-CPU time of all threads of a process so far, from /proc/PID/task/*/schedstat.
@@ -107,8 +111,14 @@ int ExitStatus(int status)
 
 int main(int argc, char* argv[])
 {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s PROGRAM [ARGUMENT...]\n", argv[0]);
+    int first = 1;
+    const char* caption = nullptr;
+    if (argc > 2 && std::strcmp(argv[1], "--caption") == 0) {
+        caption = argv[2];
+        first = 3;
+    }
+    if (argc <= first) {
+        std::fprintf(stderr, "usage: %s [--caption TEXT] PROGRAM [ARGUMENT...]\n", argv[0]);
         return 2;
     }
     xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
@@ -137,10 +147,10 @@ int main(int argc, char* argv[])
     posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);
     pid_t child = 0;
     const double start = NowMilliseconds();
-    const int failed = posix_spawn(&child, argv[1], &actions, nullptr, argv + 1, environ);
+    const int failed = posix_spawn(&child, argv[first], &actions, nullptr, argv + first, environ);
     posix_spawn_file_actions_destroy(&actions);
     if (failed) {
-        std::fprintf(stderr, "map_watch: cannot start %s: %s\n", argv[1], std::strerror(failed));
+        std::fprintf(stderr, "map_watch: cannot start %s: %s\n", argv[first], std::strerror(failed));
         return 2;
     }
 
@@ -153,7 +163,7 @@ int main(int argc, char* argv[])
             if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY) {
                 const double at = NowMilliseconds();
                 const auto* map = reinterpret_cast<xcb_map_notify_event_t*>(event);
-                if (map->event == root && IsTheWindow(connection, map->window, child, pidAtom, nameAtom, utf8Atom)) {
+                if (map->event == root && IsTheWindow(connection, map->window, child, caption, pidAtom, nameAtom, utf8Atom)) {
                     mapped = at;
                     cpu = CpuMilliseconds(child);
                 }
@@ -174,7 +184,8 @@ int main(int argc, char* argv[])
     std::printf("%ld %.2f %.2f\n", long(child), mapped >= 0 ? mapped - start : -1.0, cpu);
     std::fflush(stdout);
     xcb_disconnect(connection);
-    if (!ended)
-        waitpid(child, &status, 0);
+    if (!ended) {
+        while (waitpid(child, &status, 0) < 0 && errno == EINTR) { }
+    }
     return ExitStatus(status);
 }
