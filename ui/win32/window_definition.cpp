@@ -59,7 +59,7 @@ Rect ReadRect(WordReader& reader)
 
 WindowDefinition LoadWindowDefinition(HINSTANCE instance, int id)
 {
-    const HRSRC resource = FindResourceW(instance, MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(10));
+    const HRSRC resource = FindResourceW(instance, MAKEINTRESOURCEW(id), RT_RCDATA);
     CheckWin32(resource != nullptr, "FindResourceW");
     const HGLOBAL loaded = LoadResource(instance, resource);
     CheckWin32(loaded != nullptr, "LoadResource");
