@@ -118,7 +118,7 @@ void TForm1::CreateControls(const win32::WindowDefinition& definition)
     m_cellHeight = metrics.tmHeight;
 
     for (const win32::ControlDefinition& control : definition.controls) {
-        const win32::Rect bounds = LaidOut(control, definition.textHeight, dc.Get());
+        const win32::Rect bounds = AdaptedBounds(control, definition.textHeight, dc.Get());
         const HWND handle = CreateControl(control, bounds);
         m_extent.width = std::max(m_extent.width, bounds.left + bounds.width);
         m_extent.height = std::max(m_extent.height, bounds.top + bounds.height);
@@ -141,7 +141,7 @@ void TForm1::CreateControls(const win32::WindowDefinition& definition)
     }
 }
 
-win32::Rect TForm1::LaidOut(
+win32::Rect TForm1::AdaptedBounds(
     const win32::ControlDefinition& control, int designTextHeight, HDC dc) const
 {
     win32::Rect bounds = frame::ScaledRect(control.bounds, m_textHeight, designTextHeight);
