@@ -82,7 +82,7 @@ WindowDefinition LoadWindowDefinition(HINSTANCE instance, int id)
     for (int i = 0; i < count; ++i) {
         ControlDefinition control;
         const int kind = reader.SignedWord();
-        if (kind < int(ControlKind::Label) || kind > int(ControlKind::Memo))
+        if (kind < KIND_LABEL || kind > KIND_MEMO)
             throw calc::Exception("The window definition names an unknown kind of control");
         control.kind = ControlKind(kind);
         control.id = reader.SignedWord();
