@@ -4,8 +4,8 @@
 #include "calc/integer_input.h"
 #include "resources/win32/resource.h"
 #include "ui/win32/application.h"
-#include "ui/win32/errors.h"
 #include "ui/win32/first_line.h"
+#include "ui/win32/os_error.h"
 #include "ui/win32/text.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 #include "calc/formula.h"
 #include "ui/frame/frame_rules.h"
 #include "ui/win32/error_box.h"
-#include "ui/win32/errors.h"
+#include "ui/win32/os_error.h"
 #include "ui/win32/text.h"
 
 #include <cxxabi.h>

@@ -1,6 +1,6 @@
 #include "ui/win32/window_definition.h"
 
-#include "ui/win32/errors.h"
+#include "ui/win32/os_error.h"
 
 #include <cstdint>
 #include <cstring>

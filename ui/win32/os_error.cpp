@@ -1,4 +1,4 @@
-#include "ui/win32/errors.h"
+#include "ui/win32/os_error.h"
 
 #include "ui/win32/text.h"
 
