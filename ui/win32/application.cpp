@@ -249,8 +249,12 @@ int TApplication::Run()
     ShowMainWindow();
     for (;;) {
         MSG message {};
+        // PeekMessageW and WaitMessage rather than GetMessageW, which blocks the same way: a
+        // peek only says whether a message was there and has no failure result, where
+        // GetMessageW's -1 would leave a loop that must not end nothing to do but spin.
         if (!PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            // Nothing is queued: sleep until a message arrives, without polling.
+            // Nothing is queued (this peek took every message there was, so WaitMessage has no
+            // message already seen to sleep through): sleep until a message arrives.
             WaitMessage();
             continue;
         }
