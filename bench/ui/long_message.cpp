@@ -20,12 +20,15 @@
 
 namespace {
 
-QString Pasted(qsizetype size)
+// Digits with one letter in the middle, one word of the whole size; or words of seven digits
+// and a letter, which the box wraps at their ends.
+QString Pasted(qsizetype size, bool words)
 {
     QString text;
     text.reserve(size);
     for (int i = 0; text.size() < size; ++i)
-        text += QChar(u'0' + i % 10);
+        text += words && i % 10 == 8 ? QChar(u' ') : QChar(u'0' + i % 10);
+    text.truncate(size);
     text[size / 2] = u'x';
     return text;
 }
@@ -69,6 +72,7 @@ int main(int argc, char* argv[])
     std::printf("platform %s\n", qPrintable(QGuiApplication::platformName()));
     std::printf("%-28s %6s %10s %14s %10s\n", "text", "runs", "paste ms", "focus out ms",
                 "to box ms");
+    for (const bool words : { false, true })
     for (qsizetype size : { qsizetype(100) << 10, qsizetype(1) << 20, qsizetype(10) << 20 }) {
         const int runs = size > (1 << 20) ? 3 : 5;
         std::vector<double> paste;
@@ -80,7 +84,7 @@ int main(int argc, char* argv[])
             QCoreApplication::processEvents();
             QElapsedTimer clock;
             clock.start();
-            edit1->setText(Pasted(size));
+            edit1->setText(Pasted(size, words));
             QCoreApplication::processEvents();
             paste.push_back(double(clock.nsecsElapsed()) / 1e6);
             clock.restart();
@@ -90,7 +94,10 @@ int main(int argc, char* argv[])
             box.push_back(MillisecondsToBox([&] { button1->click(); }));
         }
         std::printf("%-28s %6d %10.1f %14.1f %10.1f\n",
-                    qPrintable(QStringLiteral("%1 KB in Edit1").arg(size >> 10)), runs,
+                    qPrintable(QStringLiteral("%1 KB of %2 in Edit1")
+                                   .arg(size >> 10)
+                                   .arg(words ? "words" : "digits")),
+                    runs,
                     Median(paste), Median(focusOut), Median(box));
     }
     for (qsizetype size : { qsizetype(10) << 10, qsizetype(100) << 10, qsizetype(1) << 20 }) {
@@ -98,7 +105,7 @@ int main(int argc, char* argv[])
         const int runs = size >= (1 << 20) ? 1 : 3;
         for (int run = 0; run < runs; ++run) {
             box.push_back(MillisecondsToBox([&] {
-                QMessageBox whole(QMessageBox::Critical, "formula", Pasted(size), QMessageBox::Ok);
+                QMessageBox whole(QMessageBox::Critical, "formula", Pasted(size, false), QMessageBox::Ok);
                 whole.setTextFormat(Qt::PlainText);
                 whole.exec();
             }));

@@ -6,8 +6,9 @@
   nothing on standard error or output meanwhile. Read through the accessibility bus, the
   Hebrew message reads left to right: its full stop stands right of its opening apostrophe. A
   screenshot of that box is left in the artefact directory.
-- A 200-digit text and a text of 5,000 characters open their box; screenshots of both are left
-  in the artefact directory (the long word wrapped, the long text scrolled in the box).
+- A 200-digit text and texts of 5,000 and 25,000 characters open their box; screenshots are left
+  in the artefact directory (the long word wrapped, the long texts scrolled in the box, their
+  lines broken between words).
 - Started through a symbolic link, by its path or found along PATH, the title is the link's
   name's; a made-up name, or the name of another program, leaves the executable's.
 - Started under a name that begins with a full stop, the box's caption is empty; started under
@@ -152,13 +153,16 @@ def check_box_on_desktop(ws, binary, artifacts, results):
         results.note("screenshot: " + shot)
         close_box(ws, program, results, "200 digits")
 
-    paste_into_edit1(ws, program, "1234567 x " * 500)
-    box = open_box(ws, program, results, "5,000 characters")
-    if box:
-        shot = os.path.join(artifacts, "long-text-box.png")
-        ws.run(["import", "-window", str(box), shot])
-        results.note("screenshot: " + shot)
-        close_box(ws, program, results, "5,000 characters")
+    for name, text, shot in (("5,000 characters", "1234567 x " * 500, "long-text-box.png"),
+                             ("25,000 characters", "wrapped words " * 1786,
+                              "long-words-box.png")):
+        paste_into_edit1(ws, program, text)
+        box = open_box(ws, program, results, name)
+        if box:
+            shot = os.path.join(artifacts, shot)
+            ws.run(["import", "-window", str(box), shot])
+            results.note("screenshot: " + shot)
+            close_box(ws, program, results, name)
 
     code = program.close_with_alt_f4()
     results.expect("desktop: exit code after Alt+F4", 0, code)

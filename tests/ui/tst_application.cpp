@@ -120,6 +120,9 @@ struct ShownText {
     // Whether the characters after the last apostrophe of the first line, the fixed words of the
     // sentence, stand left to right on the screen.
     bool endReadsLeftToRight = false;
+    // How many lines end inside a word: neither the last character of the line nor the first of
+    // the next is a blank.
+    int breaksInsideWords = 0;
     // The height of the view's text area and of one of its lines.
     int viewHeight = 0;
     qreal lineHeight = 0;
@@ -145,10 +148,16 @@ ShownText ShownIn(QMessageBox* box)
     for (QTextBlock block = view->document()->firstBlock(); block.isValid();
          block = block.next()) {
         QTextLayout* layout = block.layout();
+        const QString paragraph = block.text();
         for (int i = 0; i < layout->lineCount(); ++i) {
             ++shown.lines;
-            if (layout->lineAt(i).naturalTextWidth() > width)
+            const QTextLine line = layout->lineAt(i);
+            if (line.naturalTextWidth() > width)
                 shown.linesFit = false;
+            const int end = line.textStart() + line.textLength();
+            if (i + 1 < layout->lineCount() && end > 0 && !paragraph.at(end - 1).isSpace()
+                && !paragraph.at(end).isSpace())
+                ++shown.breaksInsideWords;
         }
     }
     shown.scrolls = view->verticalScrollBar()->maximum() > 0;
@@ -513,21 +522,30 @@ void TstApplication::errorBoxShowsWholeText_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("scrolls");
-    QTest::newRow("short message") << "'abc' is not a valid integer value." << false;
+    // Whether a line may end inside a word: only where a word is wider than the view.
+    QTest::addColumn<bool>("wordsBroken");
+    QTest::newRow("short message") << "'abc' is not a valid integer value." << false << false;
     QTest::newRow("200 digits, one word wider than the box")
-        << "'" + QString(199, u'1') + "x' is not a valid integer value." << false;
+        << "'" + QString(199, u'1') + "x' is not a valid integer value." << false << true;
     QTest::newRow("1,001 characters")
         << "'" + QString(500, u'7') + " " + QString(463, u'x') + "' is not a valid integer value."
-        << true;
-    QTest::newRow("empty message") << "" << false;
-    QTest::newRow("line breaks and a tab") << "first\nsecond\tthird\n" << false;
-    QTest::newRow("100 kB of words") << QString("1234567 x ").repeated(10240) << true;
+        << true << true;
+    QTest::newRow("empty message") << "" << false << false;
+    QTest::newRow("line breaks and a tab") << "first\nsecond\tthird\n" << false << false;
+    QTest::newRow("19,990 characters of words")
+        << "'" + QString("1234567 x ").repeated(1999) + "' is not a valid integer value." << true
+        << false;
+    QTest::newRow("25,000 characters of words")
+        << "'" + QString("1234567 x ").repeated(2500) + "' is not a valid integer value." << true
+        << false;
+    QTest::newRow("100 kB of words") << QString("1234567 x ").repeated(10240) << true << false;
 }
 
 void TstApplication::errorBoxShowsWholeText()
 {
     QFETCH(QString, text);
     QFETCH(bool, scrolls);
+    QFETCH(bool, wordsBroken);
     ShownText shown;
     const int count = InspectBoxDuring([&] { ShowErrorBox(text, "caption"); },
         [&](QMessageBox* box) { shown = ShownIn(box); });
@@ -540,6 +558,10 @@ void TstApplication::errorBoxShowsWholeText()
     QVERIFY2(shown.linesFit, "a line is wider than the box and would be cut");
     QCOMPARE(shown.scrolls, scrolls);
     QVERIFY(shown.selectable);
+    if (!wordsBroken)
+        QCOMPARE(shown.breaksInsideWords, 0);
+    else
+        QVERIFY(shown.breaksInsideWords > 0);
     if (scrolls) {
         // Fifteen whole lines and no part of a sixteenth.
         QCOMPARE(shown.viewHeight, qRound(15 * shown.lineHeight));

@@ -1,5 +1,6 @@
 #include "ui/win32/text_view.h"
 
+#include "tests/win32/read_accessible.h"
 #include "ui/win32/window.h"
 
 #include <gtest/gtest.h>
@@ -75,6 +76,31 @@ TEST(TextView, BidirectionalControlsInAQuoteAreNotDrawnButKeptInTheText)
     EXPECT_TRUE(win32::WindowText(view) == text);
     EXPECT_TRUE(win32::TextViewDrawnLines(GetDesktopWindow()).empty());
     DestroyWindow(view);
+}
+
+TEST(TextView, AScreenReaderGetsTheWholeTextAsTheNameOfStaticText)
+{
+    ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+    win32::RegisterTextView(GetModuleHandleW(nullptr));
+    const HWND view = CreateWindowExW(0, win32::kTextViewClass, L"", WS_POPUP | WS_VSCROLL, 0, 0,
+        300, 100, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(view, nullptr);
+    const std::wstring texts[] = {
+        L"'a\tb' is not a valid integer value.",
+        // Ampersands stay (no accelerator prefix), bidirectional controls too.
+        L"'a&b\x202E" L"c' is not a valid integer value.",
+        L"'" + std::wstring(100'000, L'7') + L"x' is not a valid integer value.",
+    };
+    for (const std::wstring& text : texts) {
+        SCOPED_TRACE(testing::Message() << "length " << text.size());
+        SetWindowTextW(view, text.c_str());
+        const test::Accessible seen = test::ReadAccessible(view);
+        ASSERT_TRUE(SUCCEEDED(seen.result)) << std::hex << seen.result;
+        EXPECT_TRUE(seen.name == text);
+        EXPECT_EQ(seen.role, ROLE_SYSTEM_STATICTEXT);
+    }
+    DestroyWindow(view);
+    CoUninitialize();
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "ui/qt/error_box.h"
 
+#include "ui/qt/text_boxes.h"
+
 #include <QApplication>
 #include <QGridLayout>
 #include <QLabel>
@@ -28,9 +30,8 @@ constexpr int kMaxTextWidth = 400;
 constexpr int kMaxLines = 15;
 // Longer texts are not measured: they fill the widest and highest view and scroll.
 constexpr qsizetype kMeasuredLength = 4000;
-// Qt's word-boundary line breaking takes minutes for a megabyte without a break opportunity;
-// above this length lines break anywhere, which takes well under a second.
-constexpr qsizetype kWordWrapLength = 20000;
+// Shaping is most of the time a text longer than this takes to lay out.
+constexpr qsizetype kShapedLength = 20000;
 
 // Returns whether c changes the direction in which the text around it is laid out: the
 // embeddings, overrides and isolates with their pops, and the three directional marks.
@@ -83,14 +84,17 @@ private:
     QString m_text;
 };
 
-QTextOption TextOption(qsizetype length)
+QTextOption TextOption(const QString& text)
 {
     // The message is a left-to-right sentence that quotes the user's text: its base direction
     // stays left to right whatever script the quote is in.
     QTextOption option(Qt::AlignLeft | Qt::AlignTop);
     option.setTextDirection(Qt::LeftToRight);
-    option.setWrapMode(length <= kWordWrapLength ? QTextOption::WrapAtWordBoundaryOrAnywhere
-                                                 : QTextOption::WrapAnywhere);
+    // Lines break between words, and inside a word only where it is wider than a line. Qt's
+    // word-boundary breaking takes minutes for a megabyte without a break opportunity, though:
+    // a text with such long stretches breaks anywhere, as the output box does.
+    option.setWrapMode(MemoBox::SlowToWrapAtWords(text) ? QTextOption::WrapAnywhere
+                                                        : QTextOption::WrapAtWordBoundaryOrAnywhere);
     return option;
 }
 
@@ -145,14 +149,13 @@ QPlainTextEdit* TextView(QMessageBox& box, const QString& text)
     view->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     view->setLayoutDirection(Qt::LeftToRight);
     view->document()->setDocumentMargin(0);
-    if (text.size() > kWordWrapLength) {
-        // Shaping is most of the time a long text takes to lay out; scripts that need it are
-        // still shaped.
+    if (text.size() > kShapedLength) {
+        // Scripts that need shaping are still shaped.
         QFont font = view->font();
         font.setStyleStrategy(QFont::PreferNoShaping);
         view->setFont(font);
     }
-    const QTextOption option = TextOption(text.size());
+    const QTextOption option = TextOption(text);
     view->document()->setDefaultTextOption(option);
 
     // The view is as wide as the text needs, up to kMaxTextWidth, and as high as its lines, up to

@@ -1,25 +1,25 @@
 #include "ui/win32/error_box.h"
 
 #include "resources/win32/resource.h"
+#include "ui/win32/handles.h"
+#include "ui/win32/text.h"
 #include "ui/win32/text_view.h"
 #include "ui/win32/window.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <utility>
 
 namespace win32 {
 namespace {
 
-// Under wine 8 the system box shows one line whole, but cuts every wrapped line at its right edge
-// and runs a long word off the screen; a text of this length stays on one line.
-constexpr std::size_t kSystemBoxMaxLength = 48;
+// Control characters and the explicit bidirectional controls, whose effect on the line is left to
+// the box of our own: its view draws them as the font does, and draws the message left to right
+// whatever controls its quote holds.
+bool IsLayoutControl(wchar_t c) { return c < L' ' || c == 0x7F || IsBidiControl(c); }
 
-bool IsLayoutControl(wchar_t c)
-{
-    // Control characters, and the bidirectional marks, embeddings, overrides and isolates, whose
-    // effect on the line is left to the box of our own.
-    return c < L' ' || c == 0x7F || c == 0x061C || c == 0x200E || c == 0x200F
-        || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
-}
+// The flags with which the box lays out its text.
+constexpr UINT kMessageLayout = DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX;
 
 struct BoxText {
     std::wstring* text;
@@ -60,20 +60,58 @@ INT_PTR CALLBACK ErrorBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lPar
 
 } // namespace
 
-bool FitsSystemMessageBox(const std::wstring& text)
+SIZE LargestMessageBoxText(HWND owner)
 {
-    if (text.size() > kSystemBoxMaxLength)
+    MONITORINFO monitor {};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoW(MonitorFromWindow(owner, MONITOR_DEFAULTTOPRIMARY), &monitor);
+    const RECT& work = monitor.rcWork;
+    NONCLIENTMETRICSW metrics {};
+    metrics.cbSize = sizeof metrics;
+    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+    const int line = std::max(1, std::abs(int(metrics.lfMessageFont.lfHeight)));
+    const int padding = GetSystemMetrics(SM_CXPADDEDBORDER);
+    const int frameX = 2 * (GetSystemMetrics(SM_CXFIXEDFRAME) + padding);
+    const int frameY = 2 * (GetSystemMetrics(SM_CYFIXEDFRAME) + padding);
+    const int icon = GetSystemMetrics(SM_CXICON);
+    // Beside the text: the frame, the icon, and a margin of half an icon before the icon, between
+    // it and the text, and after the text. Above and below it: the caption, the frame, a margin of
+    // two lines above and below, and the button row of two lines with its margin of one.
+    const int width = (work.right - work.left) * 7 / 8 - frameX - icon - 3 * (icon / 2);
+    const int height = (work.bottom - work.top) - GetSystemMetrics(SM_CYCAPTION) - frameY - 7 * line;
+    return SIZE { std::max(1, width), std::max(1, height) };
+}
+
+bool FitsSystemMessageBox(const std::wstring& text, HWND owner)
+{
+    if (std::any_of(text.begin(), text.end(), IsLayoutControl))
         return false;
-    for (const wchar_t c : text) {
-        if (IsLayoutControl(c))
-            return false;
-    }
-    return true;
+    NONCLIENTMETRICSW metrics {};
+    metrics.cbSize = sizeof metrics;
+    if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0))
+        return false;
+    const Font font(CreateFontIndirectW(&metrics.lfMessageFont));
+    if (!font)
+        return false;
+    const SIZE room = LargestMessageBoxText(owner);
+    const WindowDC dc(nullptr);
+    const Selection selected(dc.Get(), font.Get());
+    TEXTMETRICW fontMetrics {};
+    GetTextMetricsW(dc.Get(), &fontMetrics);
+    // A text with more characters than the room has pixels across, times its lines, fits only if
+    // most of its characters have no width: it is not laid out at all.
+    const long long lines = room.cy / std::max<LONG>(1, fontMetrics.tmHeight);
+    if (static_cast<long long>(text.size()) > lines * room.cx)
+        return false;
+    RECT bounds { 0, 0, room.cx, 0 };
+    if (!DrawTextW(dc.Get(), text.c_str(), int(text.size()), &bounds, DT_CALCRECT | kMessageLayout))
+        return false;
+    return bounds.right - bounds.left <= room.cx && bounds.bottom - bounds.top <= room.cy;
 }
 
 int ShowErrorBox(HWND owner, std::wstring text, const std::wstring& caption, UINT flags)
 {
-    if (FitsSystemMessageBox(text))
+    if (FitsSystemMessageBox(text, owner))
         return MessageBoxW(owner, text.c_str(), caption.c_str(), flags);
     RegisterTextView(GetModuleHandleW(nullptr));
     BoxText boxText { &text, &caption, flags };

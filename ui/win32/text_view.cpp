@@ -1,10 +1,12 @@
 #include "ui/win32/text_view.h"
 
-#include "ui/win32/os_error.h"
+#include "ui/win32/accessible.h"
 #include "ui/win32/handles.h"
+#include "ui/win32/os_error.h"
 #include "ui/win32/text.h"
 #include "ui/win32/window.h"
 
+#include <oleacc.h>
 #include <windowsx.h>
 
 #include <algorithm>
@@ -26,15 +28,10 @@ constexpr int kMargin = 2;
 
 bool IsLineBreak(wchar_t c) { return c == L'\r' || c == L'\n'; }
 
-// The explicit bidirectional controls: marks, embeddings, overrides and isolates. The view's text
-// is a left-to-right message that may quote the user's text; a control inside the quote would
-// reorder the message around it, so these are left out of what is drawn (and so have no width),
-// while the text itself, read back or copied, keeps them.
-bool IsBidiControl(wchar_t c)
-{
-    return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E)
-        || (c >= 0x2066 && c <= 0x2069);
-}
+// The view's text is a left-to-right message that may quote the user's text; an explicit
+// bidirectional control inside the quote would reorder the message around it, so those are left
+// out of what is drawn (and so have no width), while the text itself, read back or copied, keeps
+// them.
 
 class TextView {
 public:
@@ -52,7 +49,19 @@ public:
     void SetText(std::wstring&& text);
 
 private:
+    LRESULT OnGetText(std::size_t capacity, wchar_t* buffer) const;
+    void OnSetFont(HFONT font);
+    void OnVerticalScroll(WORD request);
+    bool OnKeyDown(WPARAM key);
+    void OnButtonDown(WPARAM keys, LPARAM point);
+    void OnMouseMove(LPARAM point);
+    void SelectAll();
+    HGDIOBJ CurrentFont() const { return m_font ? m_font : GetStockObject(DEFAULT_GUI_FONT); }
+    void Measure(wchar_t c, HDC dc);
+    // The advance of a character as the view lays it out and draws it (none for a bidirectional
+    // control), and how far its glyph may reach beyond that advance on the right.
     int Width(wchar_t c, HDC dc);
+    int Overhang(wchar_t c, HDC dc);
     void Layout();
     void UpdateScrollBar();
     void ScrollTo(int line);
@@ -67,6 +76,7 @@ private:
     HFONT m_font = nullptr;
     int m_lineHeight = 13;
     std::array<int, 65536> m_widths;
+    std::array<int, 65536> m_overhangs {};
     std::vector<std::size_t> m_lineStarts { 0 };
     int m_top = 0;
     std::size_t m_anchor = 0;
@@ -74,25 +84,49 @@ private:
     bool m_dragging = false;
 };
 
+void TextView::Measure(wchar_t c, HDC dc)
+{
+    // Widths are read 256 at a time; a surrogate pair is measured as two average characters,
+    // whose glyph may reach as far beyond them as the font's widest character is wider.
+    const UINT first = std::uint16_t(c) & 0xFF00u;
+    std::array<int, 256> widths {};
+    std::array<int, 256> overhangs {};
+    if (first >= 0xD800 && first <= 0xDF00) {
+        TEXTMETRICW metrics {};
+        GetTextMetricsW(dc, &metrics);
+        widths.fill(metrics.tmAveCharWidth);
+        overhangs.fill(std::max(0, int(metrics.tmMaxCharWidth) - 2 * int(metrics.tmAveCharWidth)));
+    } else {
+        if (!GetCharWidth32W(dc, first, first + 255, widths.data()))
+            widths.fill(0);
+        // A glyph may reach beyond its advance on the right (a negative C width); fonts without
+        // ABC widths draw inside it.
+        std::array<ABC, 256> abc {};
+        if (GetCharABCWidthsW(dc, first, first + 255, abc.data())) {
+            for (std::size_t k = 0; k < abc.size(); ++k)
+                overhangs[k] = std::max(0, -abc[k].abcC);
+        }
+    }
+    std::copy(widths.begin(), widths.end(), m_widths.begin() + first);
+    std::copy(overhangs.begin(), overhangs.end(), m_overhangs.begin() + first);
+}
+
 int TextView::Width(wchar_t c, HDC dc)
 {
     if (IsBidiControl(c))
         return 0;
-    int& width = m_widths[std::uint16_t(c)];
-    if (width < 0) {
-        // Widths are read 256 at a time; a surrogate pair is measured as two average characters.
-        const UINT first = std::uint16_t(c) & 0xFF00u;
-        std::array<int, 256> block {};
-        if (first >= 0xD800 && first <= 0xDF00) {
-            TEXTMETRICW metrics {};
-            GetTextMetricsW(dc, &metrics);
-            block.fill(metrics.tmAveCharWidth);
-        } else if (!GetCharWidth32W(dc, first, first + 255, block.data())) {
-            block.fill(0);
-        }
-        std::memcpy(&m_widths[first], block.data(), sizeof block);
-    }
-    return width;
+    if (m_widths[std::uint16_t(c)] < 0)
+        Measure(c, dc);
+    return m_widths[std::uint16_t(c)];
+}
+
+int TextView::Overhang(wchar_t c, HDC dc)
+{
+    if (IsBidiControl(c))
+        return 0;
+    if (m_widths[std::uint16_t(c)] < 0)
+        Measure(c, dc);
+    return m_overhangs[std::uint16_t(c)];
 }
 
 void TextView::SetText(std::wstring&& text)
@@ -131,7 +165,7 @@ void TextView::Layout()
     GetClientRect(m_handle, &client);
     const int available = std::max(1, int(client.right) - 2 * kMargin);
     const WindowDC dc(m_handle);
-    const Selection font(dc.Get(), m_font ? m_font : GetStockObject(DEFAULT_GUI_FONT));
+    const Selection font(dc.Get(), CurrentFont());
     TEXTMETRICW metrics {};
     GetTextMetricsW(dc.Get(), &metrics);
     m_lineHeight = std::max<int>(1, metrics.tmHeight);
@@ -148,7 +182,9 @@ void TextView::Layout()
             i += (c == L'\r' && i + 1 < size && m_text[i + 1] == L'\n') ? 2 : 1;
         } else {
             const int w = Width(c, dc.Get());
-            if ((width + w <= available || i == start) && i - start < kMaxLineLength) {
+            // The character fits when its glyph ends inside the line.
+            if ((width + w + Overhang(c, dc.Get()) <= available || i == start)
+                && i - start < kMaxLineLength) {
                 width += w;
                 if (c == L' ')
                     afterBlank = i + 1;
@@ -212,12 +248,13 @@ void TextView::Paint()
     GetClientRect(m_handle, &client);
     FillRect(dc, &client, GetSysColorBrush(COLOR_3DFACE));
     {
-        const Selection font(dc, m_font ? m_font : GetStockObject(DEFAULT_GUI_FONT));
+        const Selection font(dc, CurrentFont());
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
         const std::size_t selectionStart = std::min(m_anchor, m_caret);
         const std::size_t selectionEnd = std::max(m_anchor, m_caret);
         const int count = VisibleLines() + 1;
+        std::vector<INT> advances;
         for (int row = 0; row < count; ++row) {
             const std::size_t line = std::size_t(m_top + row);
             if (line >= m_lineStarts.size())
@@ -227,9 +264,14 @@ void TextView::Paint()
             const int y = row * m_lineHeight;
             // Left to right (the DC's default reading order), and without the bidirectional
             // controls, so that nothing in a quoted text can reverse the message around it.
+            // Each character advances by the width the layout gave it, so that the line ends
+            // where the layout measured it.
             const std::wstring drawn = DrawnLine(line);
+            advances.clear();
+            for (const wchar_t c : drawn)
+                advances.push_back(Width(c, dc));
             ExtTextOutW(dc, kMargin, y, ETO_CLIPPED, &client, drawn.data(), UINT(drawn.size()),
-                nullptr);
+                advances.data());
             if (selectionEnd > begin && selectionStart < end) {
                 int left = kMargin;
                 for (std::size_t k = begin; k < std::max(begin, selectionStart); ++k)
@@ -256,7 +298,7 @@ std::size_t TextView::HitTest(int x, int y)
         return m_text.size();
     const std::size_t line = std::size_t(wanted);
     const WindowDC dc(m_handle);
-    const Selection font(dc.Get(), m_font ? m_font : GetStockObject(DEFAULT_GUI_FONT));
+    const Selection font(dc.Get(), CurrentFont());
     std::size_t index = m_lineStarts[line];
     const std::size_t end = LineEnd(line);
     int left = kMargin;
@@ -299,6 +341,96 @@ void TextView::Copy() const
     CloseClipboard();
 }
 
+LRESULT TextView::OnGetText(std::size_t capacity, wchar_t* buffer) const
+{
+    if (capacity == 0 || !buffer)
+        return 0;
+    const std::size_t count = std::min(capacity - 1, m_text.size());
+    std::memcpy(buffer, m_text.data(), count * sizeof(wchar_t));
+    buffer[count] = L'\0';
+    return LRESULT(count);
+}
+
+void TextView::OnSetFont(HFONT font)
+{
+    m_font = font;
+    m_widths.fill(-1);
+    Layout();
+}
+
+void TextView::OnVerticalScroll(WORD request)
+{
+    SCROLLINFO info {};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_ALL;
+    GetScrollInfo(m_handle, SB_VERT, &info);
+    switch (request) {
+    case SB_LINEUP: ScrollTo(m_top - 1); break;
+    case SB_LINEDOWN: ScrollTo(m_top + 1); break;
+    case SB_PAGEUP: ScrollTo(m_top - VisibleLines()); break;
+    case SB_PAGEDOWN: ScrollTo(m_top + VisibleLines()); break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: ScrollTo(info.nTrackPos); break;
+    case SB_TOP: ScrollTo(0); break;
+    case SB_BOTTOM: ScrollTo(info.nMax); break;
+    }
+}
+
+void TextView::SelectAll()
+{
+    m_anchor = 0;
+    m_caret = m_text.size();
+    InvalidateRect(m_handle, nullptr, TRUE);
+}
+
+// Returns whether the key was the view's: scrolling, Ctrl+A and Ctrl+C (or Ctrl+Insert).
+bool TextView::OnKeyDown(WPARAM key)
+{
+    const bool control = GetKeyState(VK_CONTROL) < 0;
+    switch (key) {
+    case VK_UP: ScrollTo(m_top - 1); return true;
+    case VK_DOWN: ScrollTo(m_top + 1); return true;
+    case VK_PRIOR: ScrollTo(m_top - VisibleLines()); return true;
+    case VK_NEXT: ScrollTo(m_top + VisibleLines()); return true;
+    case VK_HOME: ScrollTo(0); return true;
+    case VK_END: ScrollTo(int(m_lineStarts.size())); return true;
+    case 'A':
+        if (control)
+            SelectAll();
+        return true;
+    case 'C':
+    case VK_INSERT:
+        if (control)
+            Copy();
+        return true;
+    }
+    return false;
+}
+
+void TextView::OnButtonDown(WPARAM keys, LPARAM point)
+{
+    SetFocus(m_handle);
+    SetCapture(m_handle);
+    m_dragging = true;
+    m_caret = HitTest(GET_X_LPARAM(point), GET_Y_LPARAM(point));
+    if (!(keys & MK_SHIFT))
+        m_anchor = m_caret;
+    InvalidateRect(m_handle, nullptr, TRUE);
+}
+
+void TextView::OnMouseMove(LPARAM point)
+{
+    if (!m_dragging)
+        return;
+    const int y = GET_Y_LPARAM(point);
+    if (y < 0)
+        ScrollTo(m_top - 1);
+    else if (y >= VisibleLines() * m_lineHeight)
+        ScrollTo(m_top + 1);
+    m_caret = HitTest(GET_X_LPARAM(point), y);
+    InvalidateRect(m_handle, nullptr, TRUE);
+}
+
 LRESULT TextView::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
@@ -307,18 +439,13 @@ LRESULT TextView::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         return TRUE;
     case WM_GETTEXTLENGTH:
         return LRESULT(m_text.size());
-    case WM_GETTEXT: {
-        if (wParam == 0 || !lParam)
-            return 0;
-        const std::size_t count = std::min<std::size_t>(wParam - 1, m_text.size());
-        std::memcpy(reinterpret_cast<wchar_t*>(lParam), m_text.data(), count * sizeof(wchar_t));
-        reinterpret_cast<wchar_t*>(lParam)[count] = L'\0';
-        return LRESULT(count);
-    }
+    case WM_GETTEXT:
+        return OnGetText(wParam, reinterpret_cast<wchar_t*>(lParam));
+    case WM_GETOBJECT:
+        // A screen reader reads the whole text as the name of a piece of static text.
+        return AnswerGetObject(m_handle, wParam, lParam, m_text, ROLE_SYSTEM_STATICTEXT);
     case WM_SETFONT:
-        m_font = reinterpret_cast<HFONT>(wParam);
-        m_widths.fill(-1);
-        Layout();
+        OnSetFont(reinterpret_cast<HFONT>(wParam));
         return 0;
     case WM_GETFONT:
         return reinterpret_cast<LRESULT>(m_font);
@@ -332,69 +459,21 @@ LRESULT TextView::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         return 1;
     case WM_GETDLGCODE:
         return DLGC_WANTARROWS;
-    case WM_VSCROLL: {
-        SCROLLINFO info {};
-        info.cbSize = sizeof info;
-        info.fMask = SIF_ALL;
-        GetScrollInfo(m_handle, SB_VERT, &info);
-        switch (LOWORD(wParam)) {
-        case SB_LINEUP: ScrollTo(m_top - 1); break;
-        case SB_LINEDOWN: ScrollTo(m_top + 1); break;
-        case SB_PAGEUP: ScrollTo(m_top - VisibleLines()); break;
-        case SB_PAGEDOWN: ScrollTo(m_top + VisibleLines()); break;
-        case SB_THUMBTRACK:
-        case SB_THUMBPOSITION: ScrollTo(info.nTrackPos); break;
-        case SB_TOP: ScrollTo(0); break;
-        case SB_BOTTOM: ScrollTo(info.nMax); break;
-        }
+    case WM_VSCROLL:
+        OnVerticalScroll(LOWORD(wParam));
         return 0;
-    }
     case WM_MOUSEWHEEL:
         ScrollTo(m_top - 3 * GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA);
         return 0;
-    case WM_KEYDOWN: {
-        const bool control = GetKeyState(VK_CONTROL) < 0;
-        switch (wParam) {
-        case VK_UP: ScrollTo(m_top - 1); return 0;
-        case VK_DOWN: ScrollTo(m_top + 1); return 0;
-        case VK_PRIOR: ScrollTo(m_top - VisibleLines()); return 0;
-        case VK_NEXT: ScrollTo(m_top + VisibleLines()); return 0;
-        case VK_HOME: ScrollTo(0); return 0;
-        case VK_END: ScrollTo(int(m_lineStarts.size())); return 0;
-        case 'A':
-            if (control) {
-                m_anchor = 0;
-                m_caret = m_text.size();
-                InvalidateRect(m_handle, nullptr, TRUE);
-            }
+    case WM_KEYDOWN:
+        if (OnKeyDown(wParam))
             return 0;
-        case 'C':
-        case VK_INSERT:
-            if (control)
-                Copy();
-            return 0;
-        }
         break;
-    }
     case WM_LBUTTONDOWN:
-        SetFocus(m_handle);
-        SetCapture(m_handle);
-        m_dragging = true;
-        m_caret = HitTest(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
-        if (!(wParam & MK_SHIFT))
-            m_anchor = m_caret;
-        InvalidateRect(m_handle, nullptr, TRUE);
+        OnButtonDown(wParam, lParam);
         return 0;
     case WM_MOUSEMOVE:
-        if (m_dragging) {
-            const int y = GET_Y_LPARAM(lParam);
-            if (y < 0)
-                ScrollTo(m_top - 1);
-            else if (y >= VisibleLines() * m_lineHeight)
-                ScrollTo(m_top + 1);
-            m_caret = HitTest(GET_X_LPARAM(lParam), y);
-            InvalidateRect(m_handle, nullptr, TRUE);
-        }
+        OnMouseMove(lParam);
         return 0;
     case WM_LBUTTONUP:
         if (m_dragging)
@@ -420,6 +499,11 @@ LRESULT CreateView(HWND window, WPARAM wParam, LPARAM lParam) noexcept
         [&]() -> LRESULT {
             view = std::make_unique<TextView>(window);
             SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(view.get()));
+            // The message reads left to right whatever layout the process or the box would
+            // give the view: it is neither mirrored nor set to read or align right to left.
+            const LONG_PTR extended = GetWindowLongPtrW(window, GWL_EXSTYLE);
+            SetWindowLongPtrW(window, GWL_EXSTYLE,
+                extended & ~LONG_PTR(WS_EX_LAYOUTRTL | WS_EX_RTLREADING | WS_EX_RIGHT | WS_EX_LEFTSCROLLBAR));
             DefWindowProcW(window, WM_NCCREATE, wParam, lParam);
             const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
             if (create->lpszName && !IS_INTRESOURCE(create->lpszName))
