@@ -114,6 +114,26 @@ Check("window client size and colour", await page.$eval("#Form1", e =>
 Check("pictures at their own size", await page.evaluate(() =>
     [Image1.naturalWidth, Image1.naturalHeight, Image2.naturalWidth, Image2.naturalHeight]), [77, 46, 61, 20]);
 
+// ---- A click before the calculation has loaded runs once it has ----
+{
+    await page.setRequestInterception(true);
+    let release;
+    const held = new Promise(resolve => { release = resolve; });
+    const onRequest = request => request.url().endsWith(".wasm") ? held.then(() => request.continue()) : request.continue();
+    page.on("request", onRequest);
+    await page.goto(pageUrl, { waitUntil: "domcontentloaded" });
+    await page.waitForFunction(() => performance.getEntriesByName("window").length > 0, { timeout: 10000 });
+    await Compute("2", "3");
+    const early = [await Value("Memo1"), await page.evaluate(() => document.documentElement.dataset.state ?? "")];
+    release();
+    await page.waitForFunction(() => document.documentElement.dataset.state === "ready", { timeout: 10000 });
+    await page.waitForFunction(() => Memo1.value !== "", { timeout: 10000 });
+    Check("a click before the calculation loaded waits for it", [early, await Value("Memo1")], [["", ""], "6.48074069840786"]);
+    page.off("request", onRequest);
+    await page.setRequestInterception(false);
+    Check("the page is ready again", await Open(), "ready");
+}
+
 // ---- Results ----
 const results = [["2", "3", "6.48074069840786"], ["37", "1", "37.4966665185053"], ["0", "5", "0"],
     ["65536", "32768", "2147483647.5"], ["$FFFFFFFF", "-$FFFFFFFF", "0"], ["   -10000000", "1", "9999999.49999999"]];

@@ -328,36 +328,56 @@ document.addEventListener("mousedown", event => {
         return;
     event.preventDefault();
 });
+// A click on the button gives it the focus, also in browsers whose buttons take none from the mouse.
+Button1.addEventListener("mousedown", event => {
+    if (event.button === 0)
+        Button1.focus();
+});
 for (const label of ClientArea.querySelectorAll("label"))
     label.addEventListener("click", event => event.preventDefault());
 
 // ---- Start ----
 
-Memo1.value = "";
+// The click: x and y converted, the result into the output box's first displayed line, or the
+// conversion error in the error box.
+function Button1Click(calculation, title) {
+    calculation.readSeparator();
+    const answer = calculation.click(Edit1.value, Edit2.value);
+    if (answer.message !== undefined)
+        ShowError(title, answer.message, answer.quotedStart, answer.quotedLength);
+    else
+        ReplaceFirstLine(Memo1, answer.result);
+}
 
-try {
-    const calculation = await loading;
+const started = loading.then(calculation => {
     const title = calculation.title(PagePath());
     // Until here the stylesheet's design places stand; from now on they follow the text size.
     new ResizeObserver(() => AdaptLayoutToText(calculation)).observe(TextHeight);
-    Button1.addEventListener("click", () => {
-        calculation.readSeparator();
-        const answer = calculation.click(Edit1.value, Edit2.value);
-        if (answer.message !== undefined)
-            ShowError(title, answer.message, answer.quotedStart, answer.quotedLength);
-        else
-            ReplaceFirstLine(Memo1, answer.result);
-    });
     document.documentElement.dataset.state = "ready";
     performance.mark("ready");
     // The first reading of the separator sets up the browser's number formats, which takes longer
     // than everything else at start; it runs once the window is ready, and every click reads the
     // separator again anyway.
     setTimeout(calculation.readSeparator);
-} catch (error) {
+    return () => Button1Click(calculation, title);
+}, error => {
     Form1.hidden = true;
     document.getElementById("Failure").hidden = false;
     document.documentElement.dataset.state = "failed";
     // The reason, for whoever looks at the browser's console.
     console.error(error);
-}
+    return () => {};
+});
+
+// The window takes keys and clicks at once; a click that comes before the calculation has loaded
+// runs as soon as it has.
+let click = null;
+started.then(loaded => { click = loaded; });
+Button1.addEventListener("click", () => {
+    if (click)
+        click();
+    else
+        started.then(loaded => loaded());
+});
+Memo1.value = "";
+performance.mark("window");
