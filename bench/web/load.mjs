@@ -52,7 +52,9 @@ async function Load(path) {
                 await new Promise(done => requestAnimationFrame(done));
         const navigation = performance.getEntriesByType("navigation")[0];
         const entries = [navigation, ...performance.getEntriesByType("resource")];
+        const windowMark = performance.getEntriesByName("window")[0];
         return { ready: Math.max(navigation.loadEventEnd, readyMark()?.startTime ?? 0),
+            window: windowMark?.startTime ?? navigation.loadEventEnd,
             bytes: entries.reduce((sum, e) => sum + e.encodedBodySize, 0), files: entries.length };
     });
     await context.close();
@@ -75,11 +77,14 @@ await browser.close();
 server.close();
 
 const pageTime = median(page.map(f => f.ready));
+const pageWindow = median(page.map(f => f.window));
 const bareTime = median(plain.map(f => f.ready));
 const singleTime = median(single.map(f => f.ready));
 console.log(`runs: ${runs}, alternating, medians`);
-console.log(`formula.html: ready after ${pageTime.toFixed(1)} ms, ${page[0].files} files, ${page[0].bytes} bytes compressed`);
+console.log(`formula.html: window after ${pageWindow.toFixed(1)} ms, calculation ready after ${pageTime.toFixed(1)} ms, ` +
+    `${page[0].files} files, ${page[0].bytes} bytes compressed`);
 console.log(`bare page:    ready after ${bareTime.toFixed(1)} ms, ${plain[0].files} files, ${plain[0].bytes} bytes compressed`);
 console.log(`single file:  ready after ${singleTime.toFixed(1)} ms, ${single[0].files} files, ${single[0].bytes} bytes compressed`);
-console.log(`ratio page / bare: ${(pageTime / bareTime).toFixed(2)} (goal 1.1); page under 50 kB compressed: ` +
+console.log(`ratio page / bare: window ${(pageWindow / bareTime).toFixed(2)}, calculation ready ${(pageTime / bareTime).toFixed(2)} ` +
+    `(goal 1.1); page under 50 kB compressed: ` +
     `${page[0].bytes < 50 * 1024 ? "yes" : "no"}`);

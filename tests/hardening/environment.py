@@ -11,7 +11,9 @@ Alt+F4 (under openbox, as on a desktop):
   character of two bytes (kept whole);
 - no XDG_RUNTIME_DIR, or one that is not private;
 - a read-only home, for a user that is not root (root is not held back by permissions);
-- standard input, output and error closed.
+- standard input, output and error closed;
+- no window manager at all: the window takes the input focus itself, and what is typed at once
+  reaches it.
 
 Usage: environment.py FORMULA_BINARY XPROBE_BINARY
 """
@@ -24,7 +26,7 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import MEMO1, Program, Results, Workspace  # noqa: E402
+from harness import CAPTION, MEMO1, Program, Results, Workspace, wait_until  # noqa: E402
 
 RESULT_2_3 = "6.48074069840786"
 
@@ -198,6 +200,49 @@ def check_with_display(ws, binary, results):
             results.note("stderr: " + line)
 
 
+def check_without_window_manager(xprobe, binary, results):
+    """With no window manager nothing gives a mapped window the input focus: the program takes it
+    itself, so that what is typed as soon as the window is there reaches Edit1."""
+    ws = Workspace(xprobe)
+    try:
+        ws.start_xvfb()
+        # The pointer away from where the window opens: the server's default focus follows it.
+        ws.xdotool("mousemove", 1200, 1000)
+        process = ws.spawn([binary], env=dict(ws.env, QT_QPA_PLATFORM="xcb"),
+                           stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        windows = wait_until(30, lambda: process.poll() is None and [
+            w for w in ws.xdotool("search", "--all", "--onlyvisible", "--pid",
+                                  process.pid).split() if ws.window_name(w) == CAPTION])
+        if not results.check("no window manager: the window opens", bool(windows)):
+            return
+        window = windows[0]
+        # Drawn and idle, as it is when a person starts typing.
+        ws.ping(window)
+        ws.ping(window)
+        results.expect("no window manager: the window has the input focus", int(window),
+                       int(ws.focused_window() or 0))
+        ws.xdotool("type", "2")
+        ws.xdotool("key", "Tab")
+        ws.xdotool("type", "3")
+        ws.xdotool("key", "Tab", "Return")
+        ws.ping(window)
+        sentinel = b"clipboard-not-written-by-the-program"
+        holder = ws.hold_clipboard(sentinel)
+        ws.xdotool("mousemove", "--window", window, MEMO1[0], MEMO1[1], "click", "1")
+        ws.xdotool("key", "ctrl+a", "ctrl+c")
+        ws.ping(window)
+        copied = wait_until(10, lambda: (lambda d: d if d not in (None, sentinel) else None)(
+            ws.clipboard()))
+        ws.release(holder)
+        results.expect("no window manager: what was typed at once computed the result",
+                       RESULT_2_3.encode(), copied)
+        process.terminate()
+        results.expect("no window manager: exit code after SIGTERM", 0, process.wait(20))
+        results.expect("no window manager: standard error", b"", process.stderr.read())
+    finally:
+        ws.close()
+
+
 def main():
     binary, xprobe = sys.argv[1], sys.argv[2]
     results = Results()
@@ -209,6 +254,7 @@ def main():
         check_with_display(ws, binary, results)
     finally:
         ws.close()
+    check_without_window_manager(xprobe, binary, results)
     return results.finish("bad environment")
 
 

@@ -114,6 +114,26 @@ Check("window client size and colour", await page.$eval("#Form1", e =>
 Check("pictures at their own size", await page.evaluate(() =>
     [Image1.naturalWidth, Image1.naturalHeight, Image2.naturalWidth, Image2.naturalHeight]), [77, 46, 61, 20]);
 
+// ---- A click before the calculation has loaded runs once it has ----
+{
+    await page.setRequestInterception(true);
+    let release;
+    const held = new Promise(resolve => { release = resolve; });
+    const onRequest = request => request.url().endsWith(".wasm") ? held.then(() => request.continue()) : request.continue();
+    page.on("request", onRequest);
+    await page.goto(pageUrl, { waitUntil: "domcontentloaded" });
+    await page.waitForFunction(() => performance.getEntriesByName("window").length > 0, { timeout: 10000 });
+    await Compute("2", "3");
+    const early = [await Value("Memo1"), await page.evaluate(() => document.documentElement.dataset.state ?? "")];
+    release();
+    await page.waitForFunction(() => document.documentElement.dataset.state === "ready", { timeout: 10000 });
+    await page.waitForFunction(() => Memo1.value !== "", { timeout: 10000 });
+    Check("a click before the calculation loaded waits for it", [early, await Value("Memo1")], [["", ""], "6.48074069840786"]);
+    page.off("request", onRequest);
+    await page.setRequestInterception(false);
+    Check("the page is ready again", await Open(), "ready");
+}
+
 // ---- Results ----
 const results = [["2", "3", "6.48074069840786"], ["37", "1", "37.4966665185053"], ["0", "5", "0"],
     ["65536", "32768", "2147483647.5"], ["$FFFFFFFF", "-$FFFFFFFF", "0"], ["   -10000000", "1", "9999999.49999999"]];
@@ -312,8 +332,10 @@ await TypeInto("Edit1", "");
 for (const [width, height, expected] of [[400, 340, [false, false]], [300, 260, [false, false]],
     [250, 260, [true, false]], [300, 200, [false, true]], [200, 150, [true, true]]]) {
     await page.setViewport({ width, height });
-    Check(`scroll bars in a ${width} x ${height} page`, await page.$eval("#Form1", e =>
-        [e.scrollWidth > e.clientWidth, e.scrollHeight > e.clientHeight]), expected);
+    Check(`scroll bars in a ${width} x ${height} page`, await page.evaluate(() => {
+        const e = document.documentElement;
+        return [e.scrollWidth > e.clientWidth, e.scrollHeight > e.clientHeight];
+    }), expected);
 }
 await page.setViewport({ width: 400, height: 340 });
 
@@ -326,9 +348,13 @@ const largeHeight = await page.$eval("#TextHeight", e => Math.round(e.getBoundin
 for (const id of ["Edit1", "Button1", "Memo1"])
     Check(`${id} scaled for T = ${largeHeight}`, await page.$eval(`#${id}`, e =>
         [e.offsetLeft, e.offsetTop, e.offsetWidth, e.offsetHeight]), Expected(design[id], largeHeight, id.startsWith("Edit")));
-Check("the window keeps its size and scrolls", await page.$eval("#Form1", e =>
-    [e.offsetWidth, e.offsetHeight, e.scrollWidth > e.clientWidth || e.scrollHeight > e.clientHeight]), [348, 300, true]);
+await page.setViewport({ width: 348, height: 300 });
+const reach = await page.evaluate(() => [Image2.offsetLeft + Image2.offsetWidth, Memo1.offsetTop + Memo1.offsetHeight]);
+Check("the window grows to what the controls reach, the page scrolls", await page.evaluate(() =>
+    [Form1.offsetWidth, Form1.offsetHeight, document.documentElement.scrollHeight > document.documentElement.clientHeight]),
+    [Math.max(348, reach[0]), Math.max(300, reach[1]), true]);
 await page.screenshot({ path: join(artefacts, "page-large-text.png") });
+await page.setViewport({ width: 400, height: 340 });
 await session.send("Page.setFontSizes", { fontSizes: { standard: 16 } });
 
 // ---- A high-density screen: the 2x pictures, drawn at the same size ----

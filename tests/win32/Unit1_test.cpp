@@ -62,6 +62,67 @@ TEST_F(Frame, AScreenReaderNamesTheBoxesByTheirLabelsAndTheButtonByItsCaption)
     CoUninitialize();
 }
 
+// Tab or Shift+Tab as the message loop hands it to the dialog manager, with the Shift key's state
+// set in this thread's keyboard state for the manager to read.
+void PressTab(HWND window, bool shift)
+{
+    BYTE keys[256] {};
+    GetKeyboardState(keys);
+    keys[VK_SHIFT] = shift ? 0x80 : 0;
+    SetKeyboardState(keys);
+    MSG message { GetFocus(), WM_KEYDOWN, VK_TAB, 0, 0, {} };
+    IsDialogMessageW(window, &message);
+    keys[VK_SHIFT] = 0;
+    SetKeyboardState(keys);
+}
+
+TEST_F(Frame, TabAndShiftTabGoRoundTheBoxesAndTheButtonInTheirOrder)
+{
+    if (!Form1)
+        Application->CreateForm(Form1);
+    ShowWindow(Form1->Handle(), SW_SHOWNORMAL);
+    SetForegroundWindow(Form1->Handle());
+    SetWindowTextW(Form1->Edit1, L"12");
+    SetWindowTextW(Form1->Edit2, L"34");
+    SetWindowTextW(Form1->Memo1, L"old");
+    struct Step {
+        const char* what;
+        HWND from;
+        bool shift;
+        HWND to;
+    };
+    const Step steps[] = {
+        { "Tab from Edit1", Form1->Edit1, false, Form1->Edit2 },
+        { "Tab from Edit2", Form1->Edit2, false, Form1->Button1 },
+        { "Tab from Button1", Form1->Button1, false, Form1->Memo1 },
+        { "Tab from Memo1 wraps", Form1->Memo1, false, Form1->Edit1 },
+        { "Shift+Tab from Edit1 wraps", Form1->Edit1, true, Form1->Memo1 },
+        { "Shift+Tab from Memo1", Form1->Memo1, true, Form1->Button1 },
+        { "Shift+Tab from Button1", Form1->Button1, true, Form1->Edit2 },
+        { "Shift+Tab from Edit2", Form1->Edit2, true, Form1->Edit1 },
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        SetFocus(step.from);
+        ASSERT_EQ(GetFocus(), step.from);
+        PressTab(Form1->Handle(), step.shift);
+        EXPECT_EQ(GetFocus(), step.to);
+    }
+    // Tabbing into an input box selects its text; nothing was typed into the output box.
+    SetFocus(Form1->Memo1);
+    PressTab(Form1->Handle(), false);
+    DWORD start = 0;
+    DWORD end = 0;
+    SendMessageW(Form1->Edit1, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    EXPECT_EQ(start, 0u);
+    EXPECT_EQ(end, 2u);
+    EXPECT_EQ(win32::WindowText(Form1->Memo1), L"old");
+    SetWindowTextW(Form1->Edit1, L"");
+    SetWindowTextW(Form1->Edit2, L"");
+    SetWindowTextW(Form1->Memo1, L"");
+    ShowWindow(Form1->Handle(), SW_HIDE);
+}
+
 TEST_F(Frame, TheApplicationWindowIsShownExactlyWhileTheMainWindowIs)
 {
     if (!Form1)

@@ -42,18 +42,18 @@ TEST(ApplicationTitle, FromTheExecutablePath)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "path length " << c.path.size());
-        EXPECT_EQ(ApplicationTitle(c.path), c.title);
+        EXPECT_EQ(win32::ApplicationTitle(c.path), c.title);
     }
 }
 
 TEST(ApplicationTitle, AVeryLongNameIsCutTo255Characters)
 {
     const std::wstring name = L"A" + std::wstring(299, L'B');
-    const std::wstring title = ApplicationTitle(L"C:\\" + name + L".EXE");
+    const std::wstring title = win32::ApplicationTitle(L"C:\\" + name + L".EXE");
     EXPECT_EQ(title, L"A" + std::wstring(254, L'b'));
     // A path as GetModuleFileNameW fills the 256-character buffer: no extension left.
     const std::wstring cut = (L"C:\\Dir\\" + name).substr(0, 255);
-    EXPECT_EQ(ApplicationTitle(cut), L"A" + std::wstring(cut.size() - 8, L'b'));
+    EXPECT_EQ(win32::ApplicationTitle(cut), L"A" + std::wstring(cut.size() - 8, L'b'));
 }
 
 TEST(WithFullStop, AppendedAfterCodesAbove46Only)
@@ -78,7 +78,7 @@ TEST(WithFullStop, AppendedAfterCodesAbove46Only)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "length " << c.message.size());
-        EXPECT_EQ(WithFullStop(c.message), c.shown);
+        EXPECT_EQ(win32::WithFullStop(c.message), c.shown);
     }
 }
 
@@ -240,6 +240,26 @@ TEST_F(Frame, TheErrorBoxIsOwnedByTheApplicationWindowAndShowsTheWholeText)
     }
 }
 
+TEST_F(Frame, TheErrorDisplayCaptionsItsBoxWithTheApplicationTitle)
+{
+    // A short message goes to the system's box, a long one to the program's own.
+    const std::string messages[] = {
+        "'abc' is not a valid integer value",
+        "'" + std::string(300, '9') + "' is not a valid integer value",
+    };
+    for (const std::string& message : messages) {
+        SCOPED_TRACE(testing::Message() << "length " << message.size());
+        g_seen = {};
+        const UINT_PTR timer = SetTimer(nullptr, 0, 50, &ReadAndClose);
+        ASSERT_NE(timer, 0u);
+        Application->HandleException(std::make_exception_ptr(calc::EConvertError(message)));
+        KillTimer(nullptr, timer);
+        EXPECT_EQ(g_seen.caption, L"win32_tests");
+        EXPECT_EQ(g_seen.text, win32::Utf16FromUtf8(message) + L".");
+        EXPECT_EQ(g_seen.owner, Application->Handle());
+    }
+}
+
 // The time from the error display's entry to the open box, and the box's text, for a message of
 // ten million characters; the time is printed, not judged.
 LARGE_INTEGER g_boxSeenAt {};
@@ -277,6 +297,98 @@ TEST_F(Frame, ATenMillionCharacterMessageReachesTheBoxWhole)
         ASSERT_EQ(g_seen.text.size(), message.size() + 1);
         EXPECT_EQ(g_seen.text.back(), L'.');
         EXPECT_TRUE(g_seen.text.compare(0, message.size(), win32::Utf16FromUtf8(message)) == 0);
+    }
+}
+
+// The real program, started beside this one; its windows are found by its process.
+class Program {
+public:
+    Program()
+    {
+        wchar_t self[MAX_PATH] {};
+        GetModuleFileNameW(nullptr, self, MAX_PATH);
+        std::wstring path(self);
+        path = path.substr(0, path.find_last_of(L'\\') + 1) + FORMULA_EXE_FROM_TESTS;
+        STARTUPINFOW startup {};
+        startup.cb = sizeof startup;
+        m_started = CreateProcessW(path.c_str(), nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+            &startup, &m_process);
+        if (m_started)
+            CloseHandle(m_process.hThread);
+    }
+    ~Program()
+    {
+        if (!m_started)
+            return;
+        if (WaitForSingleObject(m_process.hProcess, 0) == WAIT_TIMEOUT)
+            TerminateProcess(m_process.hProcess, 99);
+        CloseHandle(m_process.hProcess);
+    }
+    bool Started() const { return m_started; }
+
+    // The visible main window, once it is there (up to 20 s).
+    HWND MainWindow()
+    {
+        for (int tries = 0; tries < 400 && !m_main; ++tries) {
+            EnumWindows(&Program::Find, reinterpret_cast<LPARAM>(this));
+            if (!m_main)
+                Sleep(50);
+        }
+        return m_main;
+    }
+    // The exit code once the program has ended within 10 s, or -1.
+    int ExitCode()
+    {
+        if (WaitForSingleObject(m_process.hProcess, 10000) != WAIT_OBJECT_0)
+            return -1;
+        DWORD code = 0;
+        GetExitCodeProcess(m_process.hProcess, &code);
+        return int(code);
+    }
+
+private:
+    static BOOL CALLBACK Find(HWND window, LPARAM self)
+    {
+        auto* program = reinterpret_cast<Program*>(self);
+        DWORD process = 0;
+        GetWindowThreadProcessId(window, &process);
+        if (process == program->m_process.dwProcessId && IsWindowVisible(window)
+            && win32::WindowText(window) == L"\x0424\x0443\x043d\x043a\x0446\x0438\x044f") {
+            program->m_main = window;
+            return FALSE;
+        }
+        return TRUE;
+    }
+
+    PROCESS_INFORMATION m_process {};
+    bool m_started = false;
+    HWND m_main = nullptr;
+};
+
+TEST(SessionEnd, TheProgramEndsWithExitCodeZero)
+{
+    for (const bool boxOpen : { false, true }) {
+        SCOPED_TRACE(boxOpen ? "with the error box open" : "with no box open");
+        Program program;
+        ASSERT_TRUE(program.Started());
+        const HWND main = program.MainWindow();
+        ASSERT_NE(main, nullptr);
+        const HWND application = GetWindow(main, GW_OWNER);
+        ASSERT_NE(application, nullptr);
+        if (boxOpen) {
+            SendMessageW(GetDlgItem(main, 101), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"abc"));
+            PostMessageW(GetDlgItem(main, 103), BM_CLICK, 0, 0);
+            // The box is modal: it disables the main window while it is open.
+            for (int tries = 0; tries < 200 && IsWindowEnabled(main); ++tries)
+                Sleep(50);
+            ASSERT_FALSE(IsWindowEnabled(main));
+        }
+        DWORD_PTR answer = 0;
+        SendMessageTimeoutW(application, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, 5000,
+            &answer);
+        SendMessageTimeoutW(application, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, 5000,
+            &answer);
+        EXPECT_EQ(program.ExitCode(), 0);
     }
 }
 

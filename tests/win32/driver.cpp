@@ -837,12 +837,14 @@ Answer ControlRect(const Arguments& arguments)
     return { RectText(rect), Escape(ClassOf(control)), styles };
 }
 
-// font FACE HEIGHT: what this screen makes of a font: the density, the face it chose, the
-// cell height, and the height of the text "0" (the T of the layout rule).
+// font FACE HEIGHT [TEXT]: what this screen makes of a font: the density, the face it chose, the
+// cell height, the height of the text "0" (the T of the layout rule), its average character
+// width and the width of TEXT in it.
 Answer FontCommand(const Arguments& arguments)
 {
     const std::wstring face = TextArgument(Argument(arguments, 0, "face"));
     const int height = int(Number(arguments, 1, "height"));
+    const std::wstring text = arguments.size() > 2 ? TextArgument(arguments[2]) : std::wstring();
     HDC screen = GetDC(nullptr);
     const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
     HFONT font = CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
@@ -852,13 +854,16 @@ Answer FontCommand(const Arguments& arguments)
     GetTextMetricsW(screen, &metrics);
     SIZE zero {};
     GetTextExtentPoint32W(screen, L"0", 1, &zero);
+    SIZE extent {};
+    GetTextExtentPoint32W(screen, text.c_str(), int(text.size()), &extent);
     wchar_t chosen[LF_FACESIZE] = {};
     GetTextFaceW(screen, LF_FACESIZE, chosen);
     SelectObject(screen, old);
     DeleteObject(font);
     ReleaseDC(nullptr, screen);
     return { "dpi=" + std::to_string(dpi), "face=" + Escape(chosen), "tmHeight=" + std::to_string(metrics.tmHeight),
-        "T=" + std::to_string(zero.cy), "avgWidth=" + std::to_string(metrics.tmAveCharWidth) };
+        "T=" + std::to_string(zero.cy), "avgWidth=" + std::to_string(metrics.tmAveCharWidth),
+        "width=" + std::to_string(extent.cx) };
 }
 
 // decimal: the decimal symbol this process reads from the user's regional settings.

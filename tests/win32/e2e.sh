@@ -567,18 +567,22 @@ press_button
 expect_text "an empty first line before a second line" $Memo1 '6.48074069840786\r\nsecond'
 ask set-text $Memo1 ""
 click_control $Memo1
-long="alpha beta gamma delta epsilon zeta eta theta iota kappa"
-type_text "$long"
-ask line $Memo1 0
-line0=$(field 2)
-if ((line0 > 0 && line0 < ${#long})); then
-    pass "the long line wraps: its first displayed line has $line0 of ${#long} characters"
-    press_button
-    expect_text "a wrapped first line: only its first displayed line is replaced" $Memo1 \
-        "6.48074069840786${long:line0}"
+# Memo1's lines are at most 157 pixels wide (161 less its two 2-pixel edges), less its margins of
+# a few pixels. In the window font "alpha beta gamma delta" is narrower than 145 pixels and
+# "alpha beta gamma delta epsilon" wider than 157: the text wraps after "delta ".
+ask font 'MS Sans Serif' -11 'alpha beta gamma delta'
+narrow=$(field 6)
+ask font 'MS Sans Serif' -11 'alpha beta gamma delta epsilon'
+wide=$(field 6)
+if ((${narrow#width=} < 145 && ${wide#width=} > 157)); then
+    pass "the first four words fit on Memo1's first line, five do not (${narrow#width=}, ${wide#width=} pixels)"
 else
-    fail "the long line did not wrap in Memo1 (first line $line0 of ${#long} characters)"
+    fail "the words' widths in the window font: $narrow and $wide pixels, expected below 145 and above 157"
 fi
+type_text "alpha beta gamma delta epsilon zeta eta theta iota kappa"
+press_button
+expect_text "a wrapped first line: only its first displayed line is replaced" $Memo1 \
+    "6.48074069840786epsilon zeta eta theta iota kappa"
 
 echo "-- the error paths"
 ask set-text $Memo1 "earlier"
@@ -791,10 +795,12 @@ echo "-- 144 dpi"
 set_dpi 144
 start_program "$formula" C.UTF-8 formula-144
 activate_window
+# The window font at 144 dpi is -17 pixels (-11 * 144 / 96 rounded away from zero): DejaVu Sans,
+# whose ascender and descender, 1901 and 483 of its 2048 units per em, are 15.78 and 4.01 pixels
+# at that size, rounded 16 and 4: a text height T of 20.
+t=20
 ask font 'MS Sans Serif' -17
-t=$(field 4)
-t=${t#T=}
-echo "     at 144 dpi the window font is -17 (-11 * 144 / 96 rounded) and T = $t"
+expect "144 dpi: the screen density and the window font's text height" "dpi=144 T=$t" "$(field 1) $(field 4)"
 ask geometry
 expect "144 dpi: the window keeps its outer size" "228 198 356 327" "$(field 1)"
 expect "144 dpi: the controls reach beyond the client area: scroll bars" "horizontal vertical" \

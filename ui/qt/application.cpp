@@ -1,6 +1,7 @@
 #include "ui/qt/application.h"
 
 #include "calc/formula.h"
+#include "ui/qt/outer_size.h"
 
 #include <QIcon>
 #include <QLibraryInfo>
@@ -58,6 +59,7 @@ void TApplication::Run()
 {
     if (m_forms.empty())
         return;
+    TakeFocusWithoutWindowManager(m_forms.front().get());
     m_forms.front()->show();
     NoteLoopRunning(true);
     exec();

@@ -97,6 +97,24 @@ QMargins FrameFromWindowManager(xcb_window_t window)
     } while (waited.elapsed() < kFrameAnswerMs);
     return {};
 }
+
+// Returns whether a window manager runs on the screen of window: one that does has the root
+// window's substructure redirected to itself, as only one client can.
+bool WindowManagerRuns(xcb_window_t window)
+{
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (!connection)
+        return true;
+    const ReplyPtr<xcb_query_tree_reply_t> tree(
+        xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr));
+    if (!tree)
+        return true;
+    const ReplyPtr<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
+        connection, xcb_get_window_attributes(connection, tree->root), nullptr));
+    return !attributes
+        || (attributes->all_event_masks & XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT) != 0;
+}
 #endif
 
 QMargins ToDeviceIndependent(QMargins margins, qreal ratio)
@@ -160,7 +178,46 @@ private:
     QSize m_outer;
 };
 
+// Gives the window the input focus when it is first exposed: mapped and viewable, as the X
+// server requires of a window that takes the focus.
+class FocusOnFirstExpose : public QObject {
+public:
+    FocusOnFirstExpose(QWidget* window)
+        : QObject(window)
+        , m_window(window)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Expose && m_window->windowHandle()->isExposed()) {
+            m_window->activateWindow();
+            watched->removeEventFilter(this);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_window;
+};
+
 } // namespace
+
+void TakeFocusWithoutWindowManager(QWidget* window)
+{
+#ifdef FORMULA_HAVE_XCB
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return;
+    if (WindowManagerRuns(xcb_window_t(window->winId())))
+        return;
+    if (QWindow* handle = window->windowHandle())
+        handle->installEventFilter(new FocusOnFirstExpose(window));
+#else
+    Q_UNUSED(window);
+#endif
+}
 
 void FitOuterSize(QWidget* window, QSize outer)
 {

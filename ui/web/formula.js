@@ -104,8 +104,8 @@ for (const control of ClientArea.children) {
 
 // Moves and sizes every control by T / 13 from its design place (the window's stylesheet): each
 // edge is scaled and rounded, the input boxes take the height of their text, the labels fit
-// their text, the pictures keep their own size; then the client area reaches as far as the
-// controls do, and scrolls where the window is smaller.
+// their text, the pictures keep their own size; then the window is at least as large as the
+// controls reach, and the page scrolls where it is smaller.
 function AdaptLayoutToText(calculation) {
     const textHeight = Math.round(TextHeight.getBoundingClientRect().height);
     for (const [control, design] of designBoxes) {
@@ -125,6 +125,8 @@ function AdaptLayoutToText(calculation) {
     }
     ClientArea.style.width = `${right}px`;
     ClientArea.style.height = `${bottom}px`;
+    Form1.style.setProperty("--reach-width", `${right}px`);
+    Form1.style.setProperty("--reach-height", `${bottom}px`);
 }
 
 // ---- The first displayed line of the output box ----
@@ -316,11 +318,10 @@ for (const edit of [Edit1, Edit2]) {
 document.addEventListener("mouseup", () => { pointerDown = null; });
 
 // A click on a label, a picture or the window's background does nothing: it neither moves the
-// focus nor starts a selection. The scroll bars still work.
+// focus nor starts a selection. The page's scroll bars still work.
 function OnScrollBar(event) {
-    const element = event.target;
-    return (element === Form1 || element === document.documentElement)
-        && (event.offsetX >= element.clientWidth || event.offsetY >= element.clientHeight);
+    const page = document.documentElement;
+    return event.target === page && (event.clientX >= page.clientWidth || event.clientY >= page.clientHeight);
 }
 document.addEventListener("mousedown", event => {
     const target = event.target;
@@ -328,36 +329,56 @@ document.addEventListener("mousedown", event => {
         return;
     event.preventDefault();
 });
+// A click on the button gives it the focus, also in browsers whose buttons take none from the mouse.
+Button1.addEventListener("mousedown", event => {
+    if (event.button === 0)
+        Button1.focus();
+});
 for (const label of ClientArea.querySelectorAll("label"))
     label.addEventListener("click", event => event.preventDefault());
 
 // ---- Start ----
 
-Memo1.value = "";
+// The click: x and y converted, the result into the output box's first displayed line, or the
+// conversion error in the error box.
+function Button1Click(calculation, title) {
+    calculation.readSeparator();
+    const answer = calculation.click(Edit1.value, Edit2.value);
+    if (answer.message !== undefined)
+        ShowError(title, answer.message, answer.quotedStart, answer.quotedLength);
+    else
+        ReplaceFirstLine(Memo1, answer.result);
+}
 
-try {
-    const calculation = await loading;
+const started = loading.then(calculation => {
     const title = calculation.title(PagePath());
     // Until here the stylesheet's design places stand; from now on they follow the text size.
     new ResizeObserver(() => AdaptLayoutToText(calculation)).observe(TextHeight);
-    Button1.addEventListener("click", () => {
-        calculation.readSeparator();
-        const answer = calculation.click(Edit1.value, Edit2.value);
-        if (answer.message !== undefined)
-            ShowError(title, answer.message, answer.quotedStart, answer.quotedLength);
-        else
-            ReplaceFirstLine(Memo1, answer.result);
-    });
     document.documentElement.dataset.state = "ready";
     performance.mark("ready");
     // The first reading of the separator sets up the browser's number formats, which takes longer
     // than everything else at start; it runs once the window is ready, and every click reads the
     // separator again anyway.
     setTimeout(calculation.readSeparator);
-} catch (error) {
+    return () => Button1Click(calculation, title);
+}, error => {
     Form1.hidden = true;
     document.getElementById("Failure").hidden = false;
     document.documentElement.dataset.state = "failed";
     // The reason, for whoever looks at the browser's console.
     console.error(error);
-}
+    return () => {};
+});
+
+// The window takes keys and clicks at once; a click that comes before the calculation has loaded
+// runs as soon as it has.
+let click = null;
+started.then(loaded => { click = loaded; });
+Button1.addEventListener("click", () => {
+    if (click)
+        click();
+    else
+        started.then(loaded => loaded());
+});
+Memo1.value = "";
+performance.mark("window");
