@@ -23,7 +23,8 @@
 #define IDC_ERRORBOX_ICON 301
 #define IDC_ERRORBOX_TEXT 0xFFFF
 
-// Kinds of control in the window definition.
+// Kinds of control in the window definition, numbered from 1 without gaps (the reader checks
+// the range KIND_LABEL to KIND_MEMO).
 #define KIND_LABEL 1
 #define KIND_PICTURE 2
 #define KIND_EDIT 3

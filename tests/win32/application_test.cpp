@@ -40,18 +40,18 @@ TEST(ApplicationTitle, FromTheExecutablePath)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "path length " << c.path.size());
-        EXPECT_EQ(ApplicationTitle(c.path), c.title);
+        EXPECT_EQ(win32::ApplicationTitle(c.path), c.title);
     }
 }
 
 TEST(ApplicationTitle, AVeryLongNameIsCutTo255Characters)
 {
     const std::wstring name = L"A" + std::wstring(299, L'B');
-    const std::wstring title = ApplicationTitle(L"C:\\" + name + L".EXE");
+    const std::wstring title = win32::ApplicationTitle(L"C:\\" + name + L".EXE");
     EXPECT_EQ(title, L"A" + std::wstring(254, L'b'));
     // A path as GetModuleFileNameW fills the 256-character buffer: no extension left.
     const std::wstring cut = (L"C:\\Dir\\" + name).substr(0, 255);
-    EXPECT_EQ(ApplicationTitle(cut), L"A" + std::wstring(cut.size() - 8, L'b'));
+    EXPECT_EQ(win32::ApplicationTitle(cut), L"A" + std::wstring(cut.size() - 8, L'b'));
 }
 
 TEST(WithFullStop, AppendedAfterCodesAbove46Only)
@@ -76,7 +76,7 @@ TEST(WithFullStop, AppendedAfterCodesAbove46Only)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "length " << c.message.size());
-        EXPECT_EQ(WithFullStop(c.message), c.shown);
+        EXPECT_EQ(win32::WithFullStop(c.message), c.shown);
     }
 }
 

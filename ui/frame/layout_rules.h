@@ -22,7 +22,9 @@ struct Size {
 
 // Returns value * numerator / denominator rounded to the nearest whole number, halves away from
 // zero. Requires denominator > 0 and a result that fits in an int; the product is formed in 64
-// bits, so it cannot overflow for any int operands.
+// bits, so it cannot overflow for any int operands. This is what Windows' MulDiv computes; the
+// rule is written out because the other front ends have no MulDiv, and on Windows it would add
+// nothing but MulDiv's -1 for a result out of range.
 int ScaleRounded(int value, int numerator, int denominator);
 
 // Returns the font's pixel height on a screen of `density` dots per inch: designHeight at the

@@ -4,8 +4,8 @@
 #include "calc/integer_input.h"
 #include "resources/win32/resource.h"
 #include "ui/win32/application.h"
-#include "ui/win32/errors.h"
 #include "ui/win32/first_line.h"
+#include "ui/win32/os_error.h"
 #include "ui/win32/text.h"
 
 #include <algorithm>
@@ -74,7 +74,7 @@ TForm1::TForm1()
         definition.bounds.width, definition.bounds.height, Application->Handle(), instance);
     m_color = definition.color;
     m_background.Reset(CreateSolidBrush(m_color));
-    CheckWin32(bool(m_background), "CreateSolidBrush");
+    win32::CheckWin32(bool(m_background), "CreateSolidBrush");
     CreateControls(definition);
     UpdateScrollBars();
     FormCreate();
@@ -106,7 +106,7 @@ void TForm1::CreateControls(const win32::WindowDefinition& definition)
     m_font.Reset(CreateFontW(fontHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
         OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
         definition.fontFace.c_str()));
-    CheckWin32(bool(m_font), "CreateFontW");
+    win32::CheckWin32(bool(m_font), "CreateFontW");
 
     const win32::WindowDC dc(Handle());
     const win32::Selection font(dc.Get(), m_font.Get());
@@ -118,7 +118,7 @@ void TForm1::CreateControls(const win32::WindowDefinition& definition)
     m_cellHeight = metrics.tmHeight;
 
     for (const win32::ControlDefinition& control : definition.controls) {
-        const win32::Rect bounds = LaidOut(control, definition.textHeight, dc.Get());
+        const win32::Rect bounds = AdaptedBounds(control, definition.textHeight, dc.Get());
         const HWND handle = CreateControl(control, bounds);
         m_extent.width = std::max(m_extent.width, bounds.left + bounds.width);
         m_extent.height = std::max(m_extent.height, bounds.top + bounds.height);
@@ -135,13 +135,13 @@ void TForm1::CreateControls(const win32::WindowDefinition& definition)
         if (control.kind == win32::ControlKind::Picture) {
             win32::Bitmap picture(static_cast<HBITMAP>(LoadImageW(Application->Instance(),
                 MAKEINTRESOURCEW(control.bitmap), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
-            CheckWin32(bool(picture), "LoadImageW");
+            win32::CheckWin32(bool(picture), "LoadImageW");
             (control.id == IDC_IMAGE1 ? m_picture1 : m_picture2) = std::move(picture);
         }
     }
 }
 
-win32::Rect TForm1::LaidOut(
+win32::Rect TForm1::AdaptedBounds(
     const win32::ControlDefinition& control, int designTextHeight, HDC dc) const
 {
     win32::Rect bounds = frame::ScaledRect(control.bounds, m_textHeight, designTextHeight);
@@ -170,7 +170,7 @@ HWND TForm1::CreateControl(const win32::ControlDefinition& control, const win32:
         control.text.c_str(), Style(control.kind), bounds.left, bounds.top, bounds.width,
         bounds.height, Handle(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(control.id)),
         Application->Instance(), nullptr);
-    CheckWin32(handle != nullptr, "CreateWindowExW");
+    win32::CheckWin32(handle != nullptr, "CreateWindowExW");
     SendMessageW(handle, WM_SETFONT, reinterpret_cast<WPARAM>(m_font.Get()), FALSE);
     if (control.kind == win32::ControlKind::Edit || control.kind == win32::ControlKind::Memo)
         // No length limit: a pasted text is taken whole.

@@ -42,7 +42,10 @@ protected:
 private:
     void CreateControls(const win32::WindowDefinition& definition);
     HWND CreateControl(const win32::ControlDefinition& control, const win32::Rect& bounds);
-    win32::Rect LaidOut(
+    // Returns a control's bounds adapted to the screen: rescaled by the height of "0" in the
+    // window font against the design's, a label fitted to its text and an input box as high as
+    // the font's cell and its borders.
+    win32::Rect AdaptedBounds(
         const win32::ControlDefinition& control, int designTextHeight, HDC dc) const;
 
     void OnCommand(int id, int code);

@@ -3,7 +3,7 @@
 #include "calc/formula.h"
 #include "ui/frame/frame_rules.h"
 #include "ui/win32/error_box.h"
-#include "ui/win32/errors.h"
+#include "ui/win32/os_error.h"
 #include "ui/win32/text.h"
 
 #include <cxxabi.h>
@@ -106,6 +106,8 @@ private:
 
 } // namespace
 
+namespace win32 {
+
 std::wstring ApplicationTitle(const std::wstring& executablePath)
 {
     const auto lowerCase = [](std::u16string_view text) {
@@ -173,8 +175,6 @@ void ShowLastResortReport(std::exception_ptr error) noexcept
     }
 }
 
-namespace win32 {
-
 void HandleCallbackError(std::exception_ptr error) noexcept
 {
     if (Application)
@@ -204,7 +204,7 @@ TApplication::TApplication(HINSTANCE instance, int showCommand)
     // A window of zero size that the user never sees: its text and icon make the taskbar button.
     const int x = GetSystemMetrics(SM_CXSCREEN) / 2;
     const int y = GetSystemMetrics(SM_CYSCREEN) / 2;
-    Create(0, kApplicationClass, ApplicationTitle(ExecutablePath()),
+    Create(0, kApplicationClass, win32::ApplicationTitle(ExecutablePath()),
         WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX, x, y, 0, 0,
         nullptr, instance);
     RemoveSystemMenuCommands();
@@ -249,8 +249,12 @@ int TApplication::Run()
     ShowMainWindow();
     for (;;) {
         MSG message {};
+        // PeekMessageW and WaitMessage rather than GetMessageW, which blocks the same way: a
+        // peek only says whether a message was there and has no failure result, where
+        // GetMessageW's -1 would leave a loop that must not end nothing to do but spin.
         if (!PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            // Nothing is queued: sleep until a message arrives, without polling.
+            // Nothing is queued (this peek took every message there was, so WaitMessage has no
+            // message already seen to sleep through): sleep until a message arrives.
             WaitMessage();
             continue;
         }
@@ -342,13 +346,13 @@ void TApplication::HandleException(std::exception_ptr error) noexcept
             ShowException(e);
         }
     } catch (...) {
-        ShowLastResortReport(std::current_exception());
+        win32::ShowLastResortReport(std::current_exception());
     }
 }
 
 void TApplication::ShowException(const calc::Exception& error)
 {
-    MessageBox(WithFullStop(win32::Utf16FromUtf8(error.Message())), Title(), MB_OK | MB_ICONERROR);
+    MessageBox(win32::WithFullStop(win32::Utf16FromUtf8(error.Message())), Title(), MB_OK | MB_ICONERROR);
 }
 
 int TApplication::MessageBox(std::wstring text, const std::wstring& caption, UINT flags)

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace win32 {
+
 // Returns the application title for an executable path: the file name after the last backslash,
 // cut at its first full stop, every character after the first lower-cased by the user's locale
 // (CharLowerW), at most 255 characters.
@@ -33,6 +35,8 @@ void SetFloatingPointControl();
 // captioned "Application Error". The address and module it names are those of the code that
 // caught the error and called this function.
 [[gnu::noinline]] void ShowLastResortReport(std::exception_ptr error) noexcept;
+
+} // namespace win32
 
 // The application object: the title, the application window that owns every window of ours and
 // gives the program its one taskbar button, the message loop, the one error display, the

@@ -7,8 +7,8 @@
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
 {
     try {
-        SetFloatingPointControl();
-        const int showCommand = StartupShowCommand();
+        win32::SetFloatingPointControl();
+        const int showCommand = win32::StartupShowCommand();
         calc::ReadDecimalSeparator();
         TApplication application(instance, showCommand);
         Application->Initialize();
@@ -18,7 +18,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
         return exitCode;
     } catch (...) {
         // Before the loop nothing catches: the last-resort report, then exit code 1.
-        ShowLastResortReport(std::current_exception());
+        win32::ShowLastResortReport(std::current_exception());
         return 1;
     }
 }

@@ -1,8 +1,8 @@
 #include "ui/win32/text_view.h"
 
 #include "ui/win32/accessible.h"
-#include "ui/win32/errors.h"
 #include "ui/win32/handles.h"
+#include "ui/win32/os_error.h"
 #include "ui/win32/text.h"
 #include "ui/win32/window.h"
 

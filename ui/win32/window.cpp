@@ -1,6 +1,6 @@
 #include "ui/win32/window.h"
 
-#include "ui/win32/errors.h"
+#include "ui/win32/os_error.h"
 
 #include <utility>
 

@@ -1,6 +1,6 @@
 #include "ui/win32/window_definition.h"
 
-#include "ui/win32/errors.h"
+#include "ui/win32/os_error.h"
 
 #include <cstdint>
 #include <cstring>
@@ -17,21 +17,21 @@ public:
     {
     }
 
-    int Word()
-    {
-        return static_cast<std::int16_t>(Unsigned());
-    }
+    // Returns the next word read as a signed 16-bit number.
+    int SignedWord() { return static_cast<std::int16_t>(NextWord()); }
 
+    // Returns the UTF-16 text up to the next zero word, which is passed over.
     std::wstring Text()
     {
         std::wstring text;
-        for (wchar_t unit = wchar_t(Unsigned()); unit != 0; unit = wchar_t(Unsigned()))
+        for (wchar_t unit = wchar_t(NextWord()); unit != 0; unit = wchar_t(NextWord()))
             text += unit;
         return text;
     }
 
 private:
-    std::uint16_t Unsigned()
+    // Returns the next word as it is stored; throws calc::Exception past the end.
+    std::uint16_t NextWord()
     {
         if (m_next >= m_words)
             throw calc::Exception("The window definition ends early");
@@ -48,10 +48,10 @@ private:
 Rect ReadRect(WordReader& reader)
 {
     Rect rect;
-    rect.left = reader.Word();
-    rect.top = reader.Word();
-    rect.width = reader.Word();
-    rect.height = reader.Word();
+    rect.left = reader.SignedWord();
+    rect.top = reader.SignedWord();
+    rect.width = reader.SignedWord();
+    rect.height = reader.SignedWord();
     return rect;
 }
 
@@ -59,7 +59,7 @@ Rect ReadRect(WordReader& reader)
 
 WindowDefinition LoadWindowDefinition(HINSTANCE instance, int id)
 {
-    const HRSRC resource = FindResourceW(instance, MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(10));
+    const HRSRC resource = FindResourceW(instance, MAKEINTRESOURCEW(id), RT_RCDATA);
     CheckWin32(resource != nullptr, "FindResourceW");
     const HGLOBAL loaded = LoadResource(instance, resource);
     CheckWin32(loaded != nullptr, "LoadResource");
@@ -68,26 +68,26 @@ WindowDefinition LoadWindowDefinition(HINSTANCE instance, int id)
     WindowDefinition definition;
     definition.caption = reader.Text();
     definition.bounds = ReadRect(reader);
-    const int red = reader.Word();
-    const int green = reader.Word();
-    const int blue = reader.Word();
+    const int red = reader.SignedWord();
+    const int green = reader.SignedWord();
+    const int blue = reader.SignedWord();
     definition.color = RGB(red, green, blue);
     definition.fontFace = reader.Text();
-    definition.fontCharacterHeight = reader.Word();
-    definition.pixelsPerInch = reader.Word();
-    definition.textHeight = reader.Word();
+    definition.fontCharacterHeight = reader.SignedWord();
+    definition.pixelsPerInch = reader.SignedWord();
+    definition.textHeight = reader.SignedWord();
     if (definition.pixelsPerInch <= 0 || definition.textHeight <= 0)
         throw calc::Exception("The window definition gives no design density or text height");
-    const int count = reader.Word();
+    const int count = reader.SignedWord();
     for (int i = 0; i < count; ++i) {
         ControlDefinition control;
-        const int kind = reader.Word();
-        if (kind < int(ControlKind::Label) || kind > int(ControlKind::Memo))
+        const int kind = reader.SignedWord();
+        if (kind < KIND_LABEL || kind > KIND_MEMO)
             throw calc::Exception("The window definition names an unknown kind of control");
         control.kind = ControlKind(kind);
-        control.id = reader.Word();
+        control.id = reader.SignedWord();
         control.bounds = ReadRect(reader);
-        control.bitmap = reader.Word();
+        control.bitmap = reader.SignedWord();
         control.text = reader.Text();
         definition.controls.push_back(std::move(control));
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "resources/win32/resource.h"
 #include "ui/win32/layout.h"
 
 #include <windows.h>
@@ -9,7 +10,14 @@
 
 namespace win32 {
 
-enum class ControlKind { Label = 1, Picture, Edit, Button, Memo };
+// The kinds of control, numbered as the resource script writes them.
+enum class ControlKind {
+    Label = KIND_LABEL,
+    Picture = KIND_PICTURE,
+    Edit = KIND_EDIT,
+    Button = KIND_BUTTON,
+    Memo = KIND_MEMO,
+};
 
 struct ControlDefinition {
     ControlKind kind;

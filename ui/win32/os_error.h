@@ -7,6 +7,8 @@
 
 #include <string_view>
 
+namespace win32 {
+
 // A failed system call: its message names the call and the system's text for the error code.
 class EOSError : public calc::Exception {
 public:
@@ -15,3 +17,5 @@ public:
 
 // Throws EOSError for `call` with the thread's last error code when `ok` is false.
 void CheckWin32(bool ok, std::string_view call);
+
+} // namespace win32

@@ -1,9 +1,10 @@
-#include "ui/win32/errors.h"
+#include "ui/win32/os_error.h"
 
 #include "ui/win32/text.h"
 
 #include <string>
 
+namespace win32 {
 namespace {
 
 std::string SystemText(DWORD code)
@@ -17,7 +18,7 @@ std::string SystemText(DWORD code)
         LocalFree(buffer);
     while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' '))
         text.pop_back();
-    return win32::Utf8FromUtf16(text);
+    return Utf8FromUtf16(text);
 }
 
 std::string OSErrorMessage(std::string_view call, DWORD code)
@@ -45,3 +46,5 @@ void CheckWin32(bool ok, std::string_view call)
     if (!ok)
         throw EOSError(call, GetLastError());
 }
+
+} // namespace win32
