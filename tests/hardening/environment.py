@@ -213,7 +213,13 @@ def check_without_window_manager(xprobe, binary, results):
         windows = wait_until(30, lambda: process.poll() is None and [
             w for w in ws.xdotool("search", "--all", "--onlyvisible", "--pid",
                                   process.pid).split() if ws.window_name(w) == CAPTION])
-        if not results.check("no window manager: the window opens", bool(windows)):
+        if not results.check("no window manager: the window opens", bool(windows),
+                             "exit code %s" % process.poll()):
+            if process.poll() is None:
+                process.kill()
+            process.wait()
+            for line in process.stderr.read().decode("utf-8", "replace").splitlines()[-20:]:
+                results.note("stderr: " + line)
             return
         window = windows[0]
         # The focus comes with the window's first expose, within moments of its map; a person
