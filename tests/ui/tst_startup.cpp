@@ -7,7 +7,8 @@
 #include <csignal>
 
 // The real program as it starts and ends: without a display it says so in one line and exits with
-// code 1 (never an abort), and the end of a session ends it with code 0.
+// code 1 (never an abort), and the end of a session ends it with code 0, also before its event
+// loop runs; its exit code is its loop's.
 class TstStartup : public QObject {
     Q_OBJECT
 
@@ -16,6 +17,9 @@ private slots:
     void withoutDisplay();
     void sessionEnd_data();
     void sessionEnd();
+    // The program's main routine with a test hook linked in (see tests/ui/*_hook.cpp).
+    void hookedMainRoutine_data();
+    void hookedMainRoutine();
 };
 
 namespace {
@@ -112,6 +116,28 @@ void TstStartup::sessionEnd()
     QVERIFY(program.waitForFinished(20000));
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 0);
+}
+
+void TstStartup::hookedMainRoutine_data()
+{
+    QTest::addColumn<QString>("binary");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("session end just before the loop") << QStringLiteral(FORMULA_SESSION_END_BINARY) << 0;
+    QTest::newRow("the loop ends with 7") << QStringLiteral(FORMULA_LOOP_RESULT_BINARY) << 7;
+}
+
+void TstStartup::hookedMainRoutine()
+{
+    QFETCH(QString, binary);
+    QFETCH(int, exitCode);
+    QProcessEnvironment environment = WithoutDisplay();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(binary, {});
+    QVERIFY(program.waitForFinished(20000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), exitCode);
 }
 
 QTEST_GUILESS_MAIN(TstStartup)

@@ -332,8 +332,10 @@ await TypeInto("Edit1", "");
 for (const [width, height, expected] of [[400, 340, [false, false]], [300, 260, [false, false]],
     [250, 260, [true, false]], [300, 200, [false, true]], [200, 150, [true, true]]]) {
     await page.setViewport({ width, height });
-    Check(`scroll bars in a ${width} x ${height} page`, await page.$eval("#Form1", e =>
-        [e.scrollWidth > e.clientWidth, e.scrollHeight > e.clientHeight]), expected);
+    Check(`scroll bars in a ${width} x ${height} page`, await page.evaluate(() => {
+        const e = document.documentElement;
+        return [e.scrollWidth > e.clientWidth, e.scrollHeight > e.clientHeight];
+    }), expected);
 }
 await page.setViewport({ width: 400, height: 340 });
 
@@ -346,9 +348,13 @@ const largeHeight = await page.$eval("#TextHeight", e => Math.round(e.getBoundin
 for (const id of ["Edit1", "Button1", "Memo1"])
     Check(`${id} scaled for T = ${largeHeight}`, await page.$eval(`#${id}`, e =>
         [e.offsetLeft, e.offsetTop, e.offsetWidth, e.offsetHeight]), Expected(design[id], largeHeight, id.startsWith("Edit")));
-Check("the window keeps its size and scrolls", await page.$eval("#Form1", e =>
-    [e.offsetWidth, e.offsetHeight, e.scrollWidth > e.clientWidth || e.scrollHeight > e.clientHeight]), [348, 300, true]);
+await page.setViewport({ width: 348, height: 300 });
+const reach = await page.evaluate(() => [Image2.offsetLeft + Image2.offsetWidth, Memo1.offsetTop + Memo1.offsetHeight]);
+Check("the window grows to what the controls reach, the page scrolls", await page.evaluate(() =>
+    [Form1.offsetWidth, Form1.offsetHeight, document.documentElement.scrollHeight > document.documentElement.clientHeight]),
+    [Math.max(348, reach[0]), Math.max(300, reach[1]), true]);
 await page.screenshot({ path: join(artefacts, "page-large-text.png") });
+await page.setViewport({ width: 400, height: 340 });
 await session.send("Page.setFontSizes", { fontSizes: { standard: 16 } });
 
 // ---- A high-density screen: the 2x pictures, drawn at the same size ----

@@ -55,15 +55,16 @@ QString TApplication::Title() const { return m_title; }
 
 void TApplication::Initialize() { }
 
-void TApplication::Run()
+int TApplication::Run()
 {
     if (m_forms.empty())
-        return;
+        return 0;
     TakeFocusWithoutWindowManager(m_forms.front().get());
     m_forms.front()->show();
     NoteLoopRunning(true);
-    exec();
+    const int exitCode = exec();
     NoteLoopRunning(false);
+    return exitCode;
 }
 
 void TApplication::HandleException(std::exception_ptr error)

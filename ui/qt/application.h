@@ -46,8 +46,8 @@ public:
     }
 
     // Shows the main window and runs the event loop until the window is closed or the session
-    // ends.
-    void Run();
+    // ends; returns the loop's exit code, the program's.
+    int Run();
 
     // The one entry of the error display, for the error being handled: EAbort is ignored, the
     // Exception family is shown in the error message box, anything else in the last-resort

@@ -20,12 +20,11 @@ int main(int argc, char* argv[])
         application = std::make_unique<TApplication>(argumentCount, argv);
         Application->Initialize();
         Application->CreateForm(Form1);
-        Application->Run();
+        return Application->Run();
     } catch (const std::bad_alloc&) {
         EndOutOfMemory();
     } catch (...) {
         ShowLastResortReport(std::current_exception());
         return 1;
     }
-    return 0;
 }

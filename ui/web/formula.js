@@ -104,8 +104,8 @@ for (const control of ClientArea.children) {
 
 // Moves and sizes every control by T / 13 from its design place (the window's stylesheet): each
 // edge is scaled and rounded, the input boxes take the height of their text, the labels fit
-// their text, the pictures keep their own size; then the client area reaches as far as the
-// controls do, and scrolls where the window is smaller.
+// their text, the pictures keep their own size; then the window is at least as large as the
+// controls reach, and the page scrolls where it is smaller.
 function AdaptLayoutToText(calculation) {
     const textHeight = Math.round(TextHeight.getBoundingClientRect().height);
     for (const [control, design] of designBoxes) {
@@ -125,6 +125,8 @@ function AdaptLayoutToText(calculation) {
     }
     ClientArea.style.width = `${right}px`;
     ClientArea.style.height = `${bottom}px`;
+    Form1.style.setProperty("--reach-width", `${right}px`);
+    Form1.style.setProperty("--reach-height", `${bottom}px`);
 }
 
 // ---- The first displayed line of the output box ----
@@ -316,11 +318,10 @@ for (const edit of [Edit1, Edit2]) {
 document.addEventListener("mouseup", () => { pointerDown = null; });
 
 // A click on a label, a picture or the window's background does nothing: it neither moves the
-// focus nor starts a selection. The scroll bars still work.
+// focus nor starts a selection. The page's scroll bars still work.
 function OnScrollBar(event) {
-    const element = event.target;
-    return (element === Form1 || element === document.documentElement)
-        && (event.offsetX >= element.clientWidth || event.offsetY >= element.clientHeight);
+    const page = document.documentElement;
+    return event.target === page && (event.clientX >= page.clientWidth || event.clientY >= page.clientHeight);
 }
 document.addEventListener("mousedown", event => {
     const target = event.target;
