@@ -13,6 +13,8 @@
 
 #include <cstdio>
 #include <string>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -60,6 +62,59 @@ TEST(WithFullStop, AppendedAfterCodesAbove46Only)
     for (const frame_cases::FullStopCase& c : frame_cases::FullStopCases()) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(win32::WithFullStop(Wide(c.message)), Wide(c.shown));
+    }
+}
+
+// The images of the application icon as its resource directory lists them.
+struct IconImage {
+    int size;
+    int bits;
+    int colours;
+};
+
+#pragma pack(push, 2)
+struct GroupIconEntry {
+    BYTE width;
+    BYTE height;
+    BYTE colours;
+    BYTE reserved;
+    WORD planes;
+    WORD bits;
+    DWORD bytes;
+    WORD id;
+};
+#pragma pack(pop)
+
+TEST(ApplicationIcon, The16ColourImageAndSharpImagesForTheOtherSizes)
+{
+    const HMODULE module = GetModuleHandleW(nullptr);
+    const HRSRC found = FindResourceW(module, L"MAINICON", RT_GROUP_ICON);
+    ASSERT_NE(found, nullptr);
+    const auto* directory = static_cast<const WORD*>(LockResource(LoadResource(module, found)));
+    ASSERT_NE(directory, nullptr);
+    const WORD count = directory[2];
+    const auto* entries = reinterpret_cast<const GroupIconEntry*>(directory + 3);
+    std::vector<std::tuple<int, int, int>> seen;
+    for (WORD i = 0; i < count; ++i)
+        seen.emplace_back(entries[i].width ? entries[i].width : 256, entries[i].bits, entries[i].colours);
+    const std::vector<std::tuple<int, int, int>> expected {
+        { 32, 4, 16 }, { 16, 32, 0 }, { 24, 32, 0 }, { 48, 32, 0 }, { 256, 32, 0 },
+    };
+    EXPECT_EQ(seen, expected);
+    // Each size loads as an icon of that size.
+    for (const int size : { 16, 24, 32, 48, 256 }) {
+        SCOPED_TRACE(size);
+        const HICON icon = static_cast<HICON>(LoadImageW(module, L"MAINICON", IMAGE_ICON, size, size, 0));
+        ASSERT_NE(icon, nullptr);
+        ICONINFO info {};
+        ASSERT_TRUE(GetIconInfo(icon, &info));
+        BITMAP mask {};
+        GetObjectW(info.hbmMask, sizeof mask, &mask);
+        EXPECT_EQ(mask.bmWidth, size);
+        if (info.hbmColor)
+            DeleteObject(info.hbmColor);
+        DeleteObject(info.hbmMask);
+        DestroyIcon(icon);
     }
 }
 
