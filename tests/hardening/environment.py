@@ -216,11 +216,11 @@ def check_without_window_manager(xprobe, binary, results):
         if not results.check("no window manager: the window opens", bool(windows)):
             return
         window = windows[0]
-        # Drawn and idle, as it is when a person starts typing.
-        ws.ping(window)
-        ws.ping(window)
-        results.expect("no window manager: the window has the input focus", int(window),
-                       int(ws.focused_window() or 0))
+        # The focus comes with the window's first expose, within moments of its map; a person
+        # starts typing after that.
+        focused = wait_until(10, lambda: ws.focused_window() == window)
+        results.check("no window manager: the window takes the input focus", focused,
+                      "focus on %s, window %s" % (ws.focused_window(), window))
         ws.xdotool("type", "2")
         ws.xdotool("key", "Tab")
         ws.xdotool("type", "3")

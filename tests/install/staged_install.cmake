@@ -64,6 +64,18 @@ foreach(size 16 24 32 48 64 128 256)
   endif()
 endforeach()
 
+# The scalable icon, for software centres and panels of any density: an SVG drawing on the
+# same 32-unit grid as the pictures.
+set(scalable ${PREFIX}/${DATADIR}/icons/hicolor/scalable/apps/${icon}.svg)
+if(NOT EXISTS ${scalable})
+  problem("not installed: ${scalable}")
+else()
+  file(READ ${scalable} svg LIMIT 4096)
+  if(NOT svg MATCHES "<svg xmlns=\"http://www.w3.org/2000/svg\"[^>]* viewBox=\"0 0 32 32\"")
+    problem("${scalable} is not an SVG drawing of the icon's 32-unit grid")
+  endif()
+endif()
+
 if(EXISTS ${metainfo})
   file(READ ${metainfo} xml)
   if(NOT xml MATCHES "<launchable type=\"desktop-id\">formula.desktop</launchable>")

@@ -82,7 +82,8 @@ grep -q '^/usr/bin/formula$' "$work/files" || give_up "the package has no /usr/b
 for file in /usr/bin/formula /usr/share/applications/formula.desktop \
     /usr/share/metainfo/org.example.formula.metainfo.xml /usr/share/man/man1/formula.1.gz \
     /usr/share/doc/formula/copyright /usr/share/doc/formula/changelog.gz \
-    /usr/share/icons/hicolor/48x48/apps/formula.png; do
+    /usr/share/icons/hicolor/48x48/apps/formula.png \
+    /usr/share/icons/hicolor/scalable/apps/formula.svg; do
     [[ -f $file ]] && pass "installed $file" || fail "not installed: $file"
 done
 sections=$(readelf -SW /usr/bin/formula)

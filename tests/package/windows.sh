@@ -135,6 +135,25 @@ wm_pid=$!
 wineboot -i </dev/null >"$artifacts/windows-wineboot.log" 2>&1 ||
     give_up "wineboot -i failed (see $artifacts/windows-wineboot.log)"
 wineserver -w
+# The installer speaks the user's interface language, Russian or English (wine takes it from the
+# locale a process starts under): its window's caption is "Установка <name> <version>" under a
+# Russian interface and "<name> <version> Setup" under any other. Each run is ended before it installs anything.
+installer_caption() { # locale: prints the caption of the installer's window started under it
+    LC_ALL=$1 LANG=$1 wine "$setup" </dev/null >/dev/null 2>&1 &
+    local pid=$! window
+    window=$(timeout 20 xdotool search --sync --onlyvisible --name "${version//./\\.}" 2>/dev/null | head -n 1)
+    [[ -n $window ]] && xdotool getwindowname "$window" 2>/dev/null
+    kill "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+    wineserver -w
+}
+name="Функция $version"
+expect "the installer under an English interface" "$name Setup" "$(installer_caption C.UTF-8)"
+if locale -a 2>/dev/null | grep -qix 'ru_RU.utf-\?8'; then
+    expect "the installer under a Russian interface" "Установка $name" "$(installer_caption ru_RU.UTF-8)"
+else
+    fail "the locale ru_RU.UTF-8 is not installed: the Russian installer is not checked"
+fi
 winvar() { wine cmd /c echo "%$1%" </dev/null 2>/dev/null | tr -d '\r'; }
 local_appdata=$(winvar LOCALAPPDATA)
 programs_dir=$(winepath -u "$(winvar APPDATA)\\Microsoft\\Windows\\Start Menu\\Programs" 2>/dev/null)

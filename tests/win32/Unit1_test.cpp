@@ -1,12 +1,15 @@
 #include "ui/win32/Unit1.h"
 
 #include "tests/win32/application_fixture.h"
+#include "tests/win32/read_accessible.h"
 #include "ui/win32/application.h"
 #include "ui/win32/window.h"
 
 #include <gtest/gtest.h>
 
 #include <windows.h>
+
+#include <string>
 
 namespace {
 
@@ -32,6 +35,31 @@ TEST_F(Frame, TheMainWindowFromItsDefinition)
              Id { Form1->Memo1, 104 }, Id { Form1->Label1, 105 }, Id { Form1->Label2, 106 },
              Id { Form1->Image1, 107 }, Id { Form1->Image2, 108 } })
         EXPECT_EQ(GetDlgCtrlID(c.control), c.id);
+}
+
+TEST_F(Frame, AScreenReaderNamesTheBoxesByTheirLabelsAndTheButtonByItsCaption)
+{
+    if (!Form1)
+        Application->CreateForm(Form1);
+    ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+    // (Wine's accessibility library gives the button the role of a plain client area, where
+    // Windows' gives a push button's, so only the names are compared.)
+    struct Case {
+        HWND control;
+        std::wstring name;
+    };
+    const Case cases[] = {
+        { Form1->Edit1, L"X =" },
+        { Form1->Edit2, L"Y =" },
+        { Form1->Button1, L"\x0412\x044b\x0447\x0438\x0441\x043b\x0438\x0442\x044c" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "control " << GetDlgCtrlID(c.control));
+        const test::Accessible seen = test::ReadAccessible(c.control);
+        ASSERT_TRUE(SUCCEEDED(seen.result)) << std::hex << seen.result;
+        EXPECT_EQ(seen.name, c.name);
+    }
+    CoUninitialize();
 }
 
 // Tab or Shift+Tab as the message loop hands it to the dialog manager, with the Shift key's state

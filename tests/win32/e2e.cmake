@@ -7,7 +7,8 @@
 add_executable(formula_driver driver.cpp)
 target_compile_definitions(formula_driver PRIVATE UNICODE _UNICODE)
 target_link_options(formula_driver PRIVATE -municode)
-target_link_libraries(formula_driver PRIVATE project_warnings user32 gdi32)
+target_include_directories(formula_driver PRIVATE ${PROJECT_SOURCE_DIR})
+target_link_libraries(formula_driver PRIVATE project_warnings user32 gdi32 oleacc ole32 oleaut32 uuid)
 # The driver's hook for changing the decimal symbol inside the program's process, beside it.
 add_library(formula_settings_hook SHARED settings_hook.cpp)
 set_target_properties(formula_settings_hook PROPERTIES PREFIX "")

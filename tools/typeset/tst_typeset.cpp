@@ -1,12 +1,19 @@
 // Runs the typesetting tool into a temporary directory and checks what it draws, and what is
 // committed under resources/, against the layout of the two formula pictures and the icons.
 
+#include <QFile>
 #include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRegularExpression>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -65,6 +72,8 @@ private slots:
     void icons();
     void committedIsToolOutput_data();
     void committedIsToolOutput();
+    void scalableIconIsTheSamePicture();
+    void committedScalableIconIsToolOutput();
 
 private:
     QTemporaryDir m_out;
@@ -273,6 +282,111 @@ void TstTypeset::committedIsToolOutput()
         QSKIP(qPrintable(QStringLiteral("committed with %1, drawn here with %2")
                                  .arg(committed.text(QStringLiteral("Source")), source)));
     QVERIFY2(committed == drawn, "the committed file is stale: run the typeset_resources target");
+}
+
+namespace {
+
+// The shapes of an SVG file as the tool writes them: each <path> with its fill colour, fill
+// rule and path data of absolute M, L and C commands. Returns nothing for anything else.
+std::vector<std::pair<QPainterPath, QColor>> SvgShapes(const QByteArray &svg)
+{
+    std::vector<std::pair<QPainterPath, QColor>> shapes;
+    static const QRegularExpression element(QStringLiteral(
+            "<path fill=\"(#[0-9a-f]{6})\" fill-rule=\"(evenodd|nonzero)\" d=\"([^\"]*)\"/>"));
+    for (const QRegularExpressionMatch &match : element.globalMatch(QString::fromUtf8(svg))) {
+        QPainterPath path;
+        path.setFillRule(match.captured(2) == QLatin1String("evenodd") ? Qt::OddEvenFill
+                                                                        : Qt::WindingFill);
+        const QStringList words = match.captured(3).split(QLatin1Char(' '));
+        std::vector<qreal> numbers;
+        QChar command;
+        const auto flush = [&] {
+            if (command == u'M' && numbers.size() == 2)
+                path.moveTo(numbers[0], numbers[1]);
+            else if (command == u'L' && numbers.size() == 2)
+                path.lineTo(numbers[0], numbers[1]);
+            else if (command == u'C' && numbers.size() == 6)
+                path.cubicTo(numbers[0], numbers[1], numbers[2], numbers[3], numbers[4],
+                             numbers[5]);
+            else if (!command.isNull())
+                return false;
+            numbers.clear();
+            return true;
+        };
+        for (QString word : words) {
+            if (!word.isEmpty() && word.front().isLetter()) {
+                if (!flush())
+                    return {};
+                command = word.front();
+                word.remove(0, 1);
+            }
+            bool ok = false;
+            numbers.push_back(word.toDouble(&ok));
+            if (!ok)
+                return {};
+        }
+        if (!flush())
+            return {};
+        shapes.emplace_back(path, QColor(match.captured(1)));
+    }
+    return shapes;
+}
+
+} // namespace
+
+// The scalable icon, drawn at 256 pixels the way the tool draws the pictures, is the 256-pixel
+// picture: the same shapes in the same colours, to within the rounding of its coordinates.
+void TstTypeset::scalableIconIsTheSamePicture()
+{
+    QFile file(kCommitted + QStringLiteral("/icons/formula.svg"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray svg = file.readAll();
+    QVERIFY(svg.contains("viewBox=\"0 0 32 32\""));
+    const auto shapes = SvgShapes(svg);
+    QCOMPARE(int(shapes.size()), int(svg.count("<path ")));
+    QVERIFY(!shapes.empty());
+
+    const QImage picture(kCommitted + QStringLiteral("/icons/formula-256.png"));
+    QVERIFY(!picture.isNull());
+    QImage drawn(256, 256, QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::transparent);
+    {
+        QPainter painter(&drawn);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.scale(256 / 32.0, 256 / 32.0);
+        for (const auto &[path, colour] : shapes)
+            painter.fillPath(path, colour);
+    }
+    drawn = drawn.convertToFormat(QImage::Format_ARGB32);
+    const QImage expected = picture.convertToFormat(QImage::Format_ARGB32);
+    int worst = 0;
+    for (int y = 0; y < 256; ++y) {
+        for (int x = 0; x < 256; ++x) {
+            const QRgb a = drawn.pixel(x, y);
+            const QRgb b = expected.pixel(x, y);
+            worst = std::max({ worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                               std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b)) });
+        }
+    }
+    QVERIFY2(worst <= 8, qPrintable(QStringLiteral("largest difference %1 of 255").arg(worst)));
+}
+
+// The scalable icon holds the shapes as the tool computes them with this Qt; with another, the
+// strokes' outlines may come out a little different.
+void TstTypeset::committedScalableIconIsToolOutput()
+{
+    const QImage drawnPng(m_out.filePath(QStringLiteral("icons/formula.png")));
+    const QImage committedPng(kCommitted + QStringLiteral("/icons/formula.png"));
+    const QString source = drawnPng.text(QStringLiteral("Source"));
+    if (committedPng.text(QStringLiteral("Source")) != source)
+        QSKIP(qPrintable(QStringLiteral("committed with %1, drawn here with %2")
+                                 .arg(committedPng.text(QStringLiteral("Source")), source)));
+    QFile drawn(m_out.filePath(QStringLiteral("icons/formula.svg")));
+    QFile committed(kCommitted + QStringLiteral("/icons/formula.svg"));
+    QVERIFY(drawn.open(QIODevice::ReadOnly));
+    QVERIFY(committed.open(QIODevice::ReadOnly));
+    QVERIFY2(committed.readAll() == drawn.readAll(),
+             "the committed file is stale: run the typeset_resources target");
 }
 
 QTEST_GUILESS_MAIN(TstTypeset)

@@ -3,7 +3,8 @@
 //   formula_typeset [--regular FILE] [--italic FILE] <resources dir>
 //
 // writes images/image1.png, images/image1@2x.png, images/image2.png, images/image2@2x.png,
-// icons/formula.png (32 x 32) and icons/formula-<n>.png for the other icon sizes.
+// icons/formula.png (32 x 32), icons/formula-<n>.png for the other icon sizes and the same icon
+// as a scalable picture, icons/formula.svg.
 //
 // Each glyph is taken as an unhinted outline from the font file and fitted into the pixel box
 // the layout gives it, so the pictures come out the same for the same font files whatever the
@@ -22,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 #include <cstdio>
 #include <cstdlib>
 
@@ -178,10 +180,47 @@ QImage RenderFormula(const QPainterPath &formula, QSize size, int scale, const Q
     return grey;
 }
 
+// One filled shape of the icon.
+struct IconShape
+{
+    QPainterPath path;
+    QColor colour;
+};
+
+QPainterPath RoundedRect(const QRectF &rect, qreal radius)
+{
+    QPainterPath path;
+    path.addRoundedRect(rect, radius, radius);
+    return path;
+}
+
 // The application icon: a calculator-like tile with an aqua display that shows a radical
-// sign, over two rows of keys. Drawn on a 32 x 32 grid on which the tile, the display and the
-// keys have their edges on whole units, so that the 32-pixel icon is crisp; the other sizes
-// scale the same drawing.
+// sign, over two rows of keys, as shapes painted in order on a 32 x 32 grid. The tile, the
+// display and the keys have their edges on whole units, so that the 32-pixel icon is crisp;
+// the other sizes and the scalable icon scale the same drawing.
+std::vector<IconShape> IconShapes()
+{
+    std::vector<IconShape> shapes;
+    shapes.push_back({ RoundedRect(QRectF(1, 1, 30, 30), 4), QColor(0x2f, 0x3e, 0x4c) });
+    shapes.push_back({ RoundedRect(QRectF(4, 4, 24, 11), 1.5), QColor(0x00, 0xff, 0xff) });
+
+    QPainterPath radical = Stroke({ 6.6, 11.4 }, { 8.6, 10.2 }, 1.2);
+    radical = radical.united(Stroke({ 8.4, 10.0 }, { 11.4, 14.0 }, 2.2));
+    radical = radical.united(Stroke({ 10.9, 14.2 }, { 14.8, 6.0 }, 1.3));
+    QPainterPath bar;
+    bar.addRect(QRectF(14.2, 6, 11.8, 2));
+    shapes.push_back({ radical.united(bar), Qt::black });
+
+    for (int row = 0; row < 2; ++row) {
+        for (int column = 0; column < 3; ++column) {
+            const bool equals = row == 1 && column == 2;
+            shapes.push_back({ RoundedRect(QRectF(4 + 9 * column, 18 + 6 * row, 6, 4), 1),
+                               equals ? QColor(0xff, 0x98, 0x00) : QColor(0xe6, 0xe9, 0xec) });
+        }
+    }
+    return shapes;
+}
+
 QImage RenderIcon(int size, const QString &source)
 {
     QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
@@ -190,32 +229,65 @@ QImage RenderIcon(int size, const QString &source)
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.scale(size / 32.0, size / 32.0);
-        painter.setPen(Qt::NoPen);
-
-        painter.setBrush(QColor(0x2f, 0x3e, 0x4c));
-        painter.drawRoundedRect(QRectF(1, 1, 30, 30), 4, 4);
-
-        painter.setBrush(QColor(0x00, 0xff, 0xff));
-        painter.drawRoundedRect(QRectF(4, 4, 24, 11), 1.5, 1.5);
-
-        QPainterPath radical = Stroke({ 6.6, 11.4 }, { 8.6, 10.2 }, 1.2);
-        radical = radical.united(Stroke({ 8.4, 10.0 }, { 11.4, 14.0 }, 2.2));
-        radical = radical.united(Stroke({ 10.9, 14.2 }, { 14.8, 6.0 }, 1.3));
-        QPainterPath bar;
-        bar.addRect(QRectF(14.2, 6, 11.8, 2));
-        painter.fillPath(radical.united(bar), Qt::black);
-
-        for (int row = 0; row < 2; ++row) {
-            for (int column = 0; column < 3; ++column) {
-                const bool equals = row == 1 && column == 2;
-                painter.setBrush(equals ? QColor(0xff, 0x98, 0x00) : QColor(0xe6, 0xe9, 0xec));
-                painter.drawRoundedRect(QRectF(4 + 9 * column, 18 + 6 * row, 6, 4), 1, 1);
-            }
-        }
+        for (const IconShape &shape : IconShapes())
+            painter.fillPath(shape.path, shape.colour);
     }
     QImage icon = image.convertToFormat(QImage::Format_ARGB32);
     icon.setText(QStringLiteral("Source"), source);
     return icon;
+}
+
+QString SvgNumber(qreal value)
+{
+    // Four decimals: with three, some edge pixels of the radical's slanted strokes differ from
+    // the 256-pixel picture by a tenth of the full scale.
+    QString text = QString::number(value, 'f', 4);
+    while (text.endsWith(QLatin1Char('0')))
+        text.chop(1);
+    if (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    return text == QLatin1String("-0") ? QStringLiteral("0") : text;
+}
+
+// The path as SVG path data: absolute moves, lines and cubic curves, as Qt holds them.
+QString SvgPathData(const QPainterPath &path)
+{
+    QString data;
+    const auto point = [](const QPainterPath::Element &e) {
+        return SvgNumber(e.x) + QLatin1Char(' ') + SvgNumber(e.y);
+    };
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        if (!data.isEmpty())
+            data += QLatin1Char(' ');
+        if (e.isMoveTo()) {
+            data += QLatin1String("M") + point(e);
+        } else if (e.isLineTo()) {
+            data += QLatin1String("L") + point(e);
+        } else if (e.isCurveTo() && i + 2 < path.elementCount()) {
+            data += QLatin1String("C") + point(e) + QLatin1Char(' ')
+                    + point(path.elementAt(i + 1)) + QLatin1Char(' ') + point(path.elementAt(i + 2));
+            i += 2;
+        }
+    }
+    return data;
+}
+
+// The scalable icon: the same shapes as the pictures of every size, on the 32-unit grid.
+QByteArray IconSvg()
+{
+    QString svg = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                 "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"32\" "
+                                 "height=\"32\" viewBox=\"0 0 32 32\">\n");
+    for (const IconShape &shape : IconShapes()) {
+        svg += QStringLiteral("  <path fill=\"%1\" fill-rule=\"%2\" d=\"%3\"/>\n")
+                       .arg(shape.colour.name(),
+                            shape.path.fillRule() == Qt::OddEvenFill ? QStringLiteral("evenodd")
+                                                                     : QStringLiteral("nonzero"),
+                            SvgPathData(shape.path));
+    }
+    svg += QStringLiteral("</svg>\n");
+    return svg.toUtf8();
 }
 
 // Loads a font file and adds its family, style and the first bytes of its SHA-256 to `source`.
@@ -308,5 +380,12 @@ int main(int argc, char *argv[])
     for (int size : { 16, 24, 48, 64, 128, 256 })
         Save(RenderIcon(size, iconSource),
              out.filePath(QStringLiteral("icons/formula-%1.png").arg(size)));
+    const QString svgPath = out.filePath(QStringLiteral("icons/formula.svg"));
+    QFile svg(svgPath);
+    if (!svg.open(QIODevice::WriteOnly) || svg.write(IconSvg()) < 0) {
+        std::fprintf(stderr, "formula_typeset: cannot write %s\n", qPrintable(svgPath));
+        return 1;
+    }
+    std::printf("%s\n", qPrintable(svgPath));
     return 0;
 }
