@@ -19,6 +19,8 @@
 #endif
 #include <windows.h>
 
+#include "tests/win32/read_accessible.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -599,6 +601,26 @@ RECT BoxRect(HWND box)
     return rect;
 }
 
+// accessible ID|box [TIMEOUT]: what a screen reader gets for a control of the main window, or
+// for the text of the program's message box (its static or view 0xFFFF), read through the
+// accessibility interface. Answers: the name's length, the name, the role.
+Answer AccessibleCommand(const Arguments& arguments)
+{
+    const std::wstring which = Argument(arguments, 0, "control ID or box");
+    HWND window = nullptr;
+    if (which == L"box") {
+        window = GetDlgItem(WaitForBox(MainWindow(), TimeoutArgument(arguments, 1)), kBoxTextId);
+        if (!window)
+            throw Failure("the box has no text 0xFFFF");
+    } else {
+        window = Control(int(Number(arguments, 0, "control ID")));
+    }
+    const test::Accessible seen = test::ReadAccessible(window);
+    if (FAILED(seen.result))
+        throw Failure("AccessibleObjectFromWindow failed: " + std::to_string(unsigned(seen.result)));
+    return { std::to_string(seen.name.size()), Escape(seen.name), std::to_string(seen.role) };
+}
+
 // box [TIMEOUT]: waits for the program's message box. Answers: the milliseconds since the last
 // click of this driver (-1 if none since the last box), the number of boxes open, the caption, the owner's class and text, whether the main
 // window is disabled, the text of the box's static 0xFFFF, the class and text of its button 1,
@@ -893,7 +915,7 @@ const std::map<std::wstring, Command>& Commands()
         { L"broadcast-settingchange", BroadcastSettingChange }, { L"endsession", EndSession },
         { L"syscommand-close", SysCommandClose }, { L"syscommand", SysCommand }, { L"resize", Resize },
         { L"popup-menu", PopupMenu }, { L"no-popup-menu", NoPopupMenu }, { L"geometry", Geometry }, { L"rect", ControlRect },
-        { L"font", FontCommand }, { L"decimal", Decimal }, { L"pause", PauseCommand },
+        { L"font", FontCommand }, { L"accessible", AccessibleCommand }, { L"decimal", Decimal }, { L"pause", PauseCommand },
     };
     return commands;
 }
@@ -1002,6 +1024,8 @@ int wmain(int argc, wchar_t* argv[])
         WriteFile(GetStdHandle(STD_ERROR_HANDLE), usage, DWORD(sizeof usage - 1), &written, nullptr);
         return 2;
     }
+    // A single-threaded apartment, in which the accessibility interface works across processes.
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     if (argc == 2 && std::wcscmp(argv[1], L"serve") == 0)
         return Serve(output);
     return Run(Arguments(argv + 1, argv + argc), output) ? 0 : 1;

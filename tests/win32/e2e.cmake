@@ -7,7 +7,8 @@
 add_executable(formula_driver driver.cpp)
 target_compile_definitions(formula_driver PRIVATE UNICODE _UNICODE)
 target_link_options(formula_driver PRIVATE -municode)
-target_link_libraries(formula_driver PRIVATE project_warnings user32 gdi32)
+target_include_directories(formula_driver PRIVATE ${PROJECT_SOURCE_DIR})
+target_link_libraries(formula_driver PRIVATE project_warnings user32 gdi32 oleacc ole32 oleaut32 uuid)
 
 # The start-up benchmark's baseline lives with the benchmark, but is built in this tree.
 add_subdirectory(${PROJECT_SOURCE_DIR}/bench/win32 ${PROJECT_BINARY_DIR}/bench/win32)

@@ -295,7 +295,7 @@ Form1.addEventListener("keydown", event => {
             event.preventDefault();
             Neighbour(Button1, steps[event.key]).focus();
         } else if (["PageUp", "PageDown", "Home", "End"].includes(event.key)) {
-            // The window scrolls by its scroll bars and the mouse only.
+            // The page scrolls by its scroll bars and the mouse only.
             event.preventDefault();
         }
     } else if (target === Memo1 && event.key === "Enter" && (event.ctrlKey || event.metaKey) && !event.altKey) {
