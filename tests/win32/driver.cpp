@@ -746,6 +746,23 @@ Answer PasteClipboard(const Arguments& arguments)
     return {};
 }
 
+// paste ID [TIMEOUT]: what Ctrl+V sends the box, WM_PASTE, sent, then the box's repaint, asked
+// for at once (UpdateWindow, which sends the paint). Answers: the milliseconds the paste took,
+// and the milliseconds until the box was painted.
+Answer PasteCommand(const Arguments& arguments)
+{
+    HWND control = Control(int(Number(arguments, 0, "control ID")));
+    const DWORD timeout = TimeoutArgument(arguments, 1);
+    const ULONGLONG start = GetTickCount64();
+    DWORD_PTR result = 0;
+    if (!SendMessageTimeoutW(control, WM_PASTE, 0, 0, SMTO_NORMAL, timeout, &result))
+        throw Failure("the box did not answer WM_PASTE within the time");
+    const ULONGLONG pasted = GetTickCount64();
+    UpdateWindow(control);
+    const ULONGLONG painted = GetTickCount64();
+    return { std::to_string(pasted - start), std::to_string(painted - start) };
+}
+
 Answer BroadcastSettingChange(const Arguments&)
 {
     DWORD_PTR result = 0;
@@ -951,7 +968,7 @@ const std::map<std::wstring, Command>& Commands()
         { L"get-text", GetText }, { L"length", Length }, { L"wait-text", WaitText }, { L"selection", Selection },
         { L"type", Type }, { L"keys", Keys }, { L"click", Click }, { L"mouse-click", MouseClickCommand },
         { L"focus", Focus }, { L"wait-focus", WaitFocus }, { L"box", Box }, { L"box-equals", BoxEquals },
-        { L"box-ok", BoxOk }, { L"no-box", NoBox }, { L"wait-no-box", WaitNoBox }, { L"line", Line }, { L"paste-clipboard", PasteClipboard },
+        { L"box-ok", BoxOk }, { L"no-box", NoBox }, { L"wait-no-box", WaitNoBox }, { L"line", Line }, { L"paste-clipboard", PasteClipboard }, { L"paste", PasteCommand },
         { L"broadcast-settingchange", BroadcastSettingChange }, { L"set-decimal", SetDecimal },
         { L"endsession", EndSession },
         { L"syscommand-close", SysCommandClose }, { L"syscommand", SysCommand }, { L"resize", Resize },
