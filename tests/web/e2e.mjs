@@ -15,6 +15,7 @@ if (!existsSync(join(nodeModules, "puppeteer-core"))) {
 }
 const puppeteer = createRequire(resolve(nodeModules, "..", "package.json"))("puppeteer-core");
 mkdirSync(artefacts, { recursive: true });
+console.log(`artefacts: ${resolve(artefacts)}`);
 
 // ---- A static server for the page, on a free port of 127.0.0.1 ----
 const kTypes = { ".html": "text/html; charset=utf-8", ".css": "text/css", ".js": "text/javascript",

@@ -771,6 +771,46 @@ Answer BroadcastSettingChange(const Arguments&)
     return { sent ? "delivered" : "timed-out" };
 }
 
+// set-decimal SYMBOL: changes the user's decimal symbol from inside the program's process (see
+// settings_hook.cpp, whose DLL lies beside this driver), as a change of the regional settings
+// would; the program shows it once it reads the symbol again.
+Answer SetDecimal(const Arguments& arguments)
+{
+    const std::wstring symbol = TextArgument(Argument(arguments, 0, "symbol"));
+    if (symbol.size() != 1)
+        throw Failure("the symbol must be one character");
+    HWND main = MainWindow();
+    wchar_t self[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring path(self);
+    path = path.substr(0, path.find_last_of(L'\\') + 1) + L"formula_settings_hook.dll";
+    HMODULE module = LoadLibraryW(path.c_str());
+    if (!module)
+        throw Failure("cannot load formula_settings_hook.dll beside the driver");
+    // Through void* since the exported procedure's type is not FARPROC's.
+    const auto procedure = reinterpret_cast<HOOKPROC>(
+        reinterpret_cast<void*>(GetProcAddress(module, "FormulaSetDecimalHook")));
+    HANDLE done = CreateEventW(nullptr, TRUE, FALSE, L"formula-test-decimal-set");
+    HHOOK hook = procedure ? SetWindowsHookExW(WH_CALLWNDPROC, procedure, module, GetWindowThreadProcessId(main, nullptr))
+                           : nullptr;
+    DWORD_PTR ignored = 0;
+    const LRESULT sent = hook ? SendMessageTimeoutW(main, RegisterWindowMessageW(L"formula-test-set-decimal"),
+                                    WPARAM(symbol[0]), 0, SMTO_ABORTIFHUNG, 5000, &ignored)
+                              : 0;
+    const bool set = WaitForSingleObject(done, 0) == WAIT_OBJECT_0;
+    if (hook)
+        UnhookWindowsHookEx(hook);
+    CloseHandle(done);
+    FreeLibrary(module);
+    if (!hook)
+        throw Failure("cannot set the hook on the program's thread");
+    if (!sent)
+        throw Failure("the program did not take the message");
+    if (!set)
+        throw Failure("the hook did not change the symbol");
+    return {};
+}
+
 // endsession: what the system sends at log-off: WM_QUERYENDSESSION, then WM_ENDSESSION with
 // its ending flag set, to the application window.
 Answer EndSession(const Arguments&)
@@ -929,7 +969,8 @@ const std::map<std::wstring, Command>& Commands()
         { L"type", Type }, { L"keys", Keys }, { L"click", Click }, { L"mouse-click", MouseClickCommand },
         { L"focus", Focus }, { L"wait-focus", WaitFocus }, { L"box", Box }, { L"box-equals", BoxEquals },
         { L"box-ok", BoxOk }, { L"no-box", NoBox }, { L"wait-no-box", WaitNoBox }, { L"line", Line }, { L"paste-clipboard", PasteClipboard }, { L"paste", PasteCommand },
-        { L"broadcast-settingchange", BroadcastSettingChange }, { L"endsession", EndSession },
+        { L"broadcast-settingchange", BroadcastSettingChange }, { L"set-decimal", SetDecimal },
+        { L"endsession", EndSession },
         { L"syscommand-close", SysCommandClose }, { L"syscommand", SysCommand }, { L"resize", Resize },
         { L"popup-menu", PopupMenu }, { L"no-popup-menu", NoPopupMenu }, { L"geometry", Geometry }, { L"rect", ControlRect },
         { L"font", FontCommand }, { L"accessible", AccessibleCommand }, { L"decimal", Decimal }, { L"pause", PauseCommand },

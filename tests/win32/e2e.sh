@@ -138,6 +138,9 @@ set_reg() { # key value type data
 set_reg 'HKCU\Software\Wine\Fonts\Replacements' 'MS Sans Serif' REG_SZ 'DejaVu Sans'
 set_dpi() { set_reg 'HKCU\Control Panel\Desktop' LogPixels REG_DWORD "$1"; }
 set_dpi 96
+# A process under another locale than the first program's: that program's start then writes the
+# regional settings afresh, whatever symbol an interrupted run left in the prefix.
+env LANG=de_DE.UTF-8 LC_ALL=de_DE.UTF-8 "$wine" cmd /c exit </dev/null >/dev/null 2>&1
 
 # --- the driver ------------------------------------------------------------------------------
 # One driver process per program run, started under the program's locale, answering one line
@@ -796,13 +799,24 @@ for run in "de_DE.UTF-8 , syscommand" "ru_RU.UTF-8 , endsession" "C.UTF-8 . sysc
     type_text 3
     key Tab space
     expect_text "$locale: 2 and 3" $Memo1 "6${separator}48074069840786"
-    must "$locale: settings change" broadcast-settingchange && echo "     broadcast: $answer"
+    # The user's symbol changed to ";" as a change of the regional settings does, but inside the
+    # program's process, since wine keeps each process's regional data from its start: the
+    # program shows it once the settings notice has made it read the symbol again, and not before.
+    must "$locale: the symbol changed" set-decimal ';'
     ask set-text $Edit1 10
     ask set-text $Edit2 10
     key space
-    expect_text "$locale: after a settings change (wine keeps the process's locale data)" $Memo1 \
-        "100${separator}498756211209"
-    expect_no_box "$locale: after the settings change"
+    expect_text "$locale: a changed symbol, no notice yet" $Memo1 "100${separator}498756211209"
+    must "$locale: settings change" broadcast-settingchange && echo "     broadcast: $answer"
+    ask set-text $Edit1 2
+    key space
+    expect_text "$locale: after the settings notice, the new symbol" $Memo1 "20;4939015319192"
+    # Back to the locale's own symbol, so that the prefix keeps it for the next program.
+    must "$locale: the symbol changed back" set-decimal "$separator"
+    must "$locale: settings change" broadcast-settingchange
+    key space
+    expect_text "$locale: after the notice, the locale's symbol again" $Memo1 "20${separator}4939015319192"
+    expect_no_box "$locale: after the settings changes"
     if [[ $ending == syscommand ]]; then
         must "window menu Close" syscommand-close
         expect_exit "$locale: the window menu's Close" 0
