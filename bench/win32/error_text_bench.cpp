@@ -1,5 +1,5 @@
 // Times the error box's text control with a long message: the read-only Rich Edit control
-// against the program's former text view. A benchmark that prints figures, not a test; the
+// against the program's own text view. A benchmark that prints figures, not a test; the
 // windows preset builds it. Run it under wine:
 //   tools/wine-run.sh PREFIX build/windows/bench/win32/error_text_bench.exe richedit|view N [RUNS [words]]
 // N is the number of digits in the quoted text; the message is "'" N digits "x' is not a valid

@@ -22,6 +22,8 @@
 #define IDD_ERRORBOX 300
 #define IDC_ERRORBOX_ICON 301
 #define IDC_ERRORBOX_TEXT 0xFFFF
+// The window class of the error box's text control, registered by the program.
+#define TEXTVIEW_CLASS "FormulaTextView"
 
 // Kinds of control in the window definition, numbered from 1 without gaps (the reader checks
 // the range KIND_LABEL to KIND_MEMO).

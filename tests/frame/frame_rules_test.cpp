@@ -1,5 +1,7 @@
 #include "ui/frame/frame_rules.h"
 
+#include "tests/frame/frame_cases.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -31,36 +33,33 @@ std::string Utf8(std::u16string_view text)
     return bytes;
 }
 
-struct TitleCase {
-    std::u16string path;
-    char16_t separator;
-    std::u16string title;
-};
-
-TEST(ApplicationTitle, FollowsTheRuleForEachPath)
+TEST(ApplicationTitle, FollowsTheRuleForEachFileName)
 {
+    for (const frame_cases::TitleCase& c : frame_cases::TitleCases()) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(frame::ApplicationTitle(u"C:\\Tools\\" + c.file, u'\\', LowerCase), c.title);
+        EXPECT_EQ(frame::ApplicationTitle(u"/usr/bin/" + c.file, u'/', LowerCase), c.title);
+        EXPECT_EQ(frame::ApplicationTitle(c.file, u'/', LowerCase), c.title);
+    }
+}
+
+TEST(ApplicationTitle, OnlyTheGivenSeparatorEndsTheFolders)
+{
+    struct TitleCase {
+        std::u16string path;
+        char16_t separator;
+        std::u16string title;
+    };
     const TitleCase cases[] = {
-        { u"C:\\Tools\\CALC.EXE", u'\\', u"Calc" },
-        { u"C:\\Tools\\calc.exe", u'\\', u"calc" },
         { u"D:\\My.Apps\\Calc.Exe", u'\\', u"Calc" },
-        { u"D:\\Apps\\MY.CALC.EXE", u'\\', u"My" },
-        { u"D:\\Apps\\CALC", u'\\', u"Calc" },
-        { u"formula.exe", u'\\', u"formula" },
-        { u"C:\\Tools\\.hidden", u'\\', u"" },
         { u"C:\\Tools\\", u'\\', u"" },
         { u"", u'\\', u"" },
-        { u"C:\\Tools\\x", u'\\', u"x" },
-        { u"C:\\Tools\\xY", u'\\', u"xy" },
         // Only the given separator counts: a solidus is part of a Windows file name here.
         { u"C:\\a/B\\CALC.EXE", u'\\', u"Calc" },
-        { u"/usr/bin/FORMULA", u'/', u"Formula" },
         { u"/opt/My.Apps/Calc.Bin", u'/', u"Calc" },
         { u"/usr/bin/a\\B", u'/', u"a\\b" },
-        // Cyrillic: the first letter keeps its case, the rest follow the locale.
+        // A folder in Cyrillic is passed over like any other.
         { u"C:\\Программы\\КАЛЬКУЛЯТОР.EXE", u'\\', u"Калькулятор" },
-        { u"C:\\Tools\\ЁЛКА.exe", u'\\', u"Ёлка" },
-        // A first character outside the basic plane is one character of two code units.
-        { u"C:\\Tools\\\U0001D400ABC.exe", u'\\', u"\U0001D400abc" },
     };
     for (const TitleCase& c : cases) {
         SCOPED_TRACE(Utf8(c.path));
@@ -110,36 +109,10 @@ TEST(ApplicationTitle, IsCutTo255CodeUnitsWithoutSplittingASurrogatePair)
 
 TEST(WithFullStop, AppendsAFullStopAfterCodesAbove46Only)
 {
-    struct StopCase {
-        std::u16string message;
-        std::u16string shown;
-    };
-    const StopCase cases[] = {
-        { u"'abc' is not a valid integer value", u"'abc' is not a valid integer value." },
-        { u"Done.", u"Done." },
-        { u"Stop!", u"Stop!" },
-        { u"Value (x)", u"Value (x)" },
-        { u"50%", u"50%" },
-        { u"Value 7", u"Value 7." },
-        { u"Ready?", u"Ready?." },
-        { u"", u"" },
-        // The limits around the full stop, 46: the hyphen-minus (45) and the solidus (47).
-        { u"a-", u"a-" },
-        { u"a/", u"a/." },
-        { u"a0", u"a0." },
-        { u"a ", u"a " },
-        { u"a\t", u"a\t" },
-        { u"a\u0001", u"a\u0001" },
-        { u"a:", u"a:." },
-        { u"a'", u"a'" },
-        { u"a,", u"a," },
-        { u"\u00A0", u"\u00A0." },
-        { u"Ошибка", u"Ошибка." },
-        { u"\U0001F600", u"\U0001F600." },
-    };
-    for (const StopCase& c : cases) {
-        SCOPED_TRACE(Utf8(c.message));
+    for (const frame_cases::FullStopCase& c : frame_cases::FullStopCases()) {
+        SCOPED_TRACE(c.name);
         EXPECT_EQ(frame::WithFullStop(c.message), c.shown);
+        EXPECT_EQ(frame::NeedsFullStop(c.message), c.shown.size() > c.message.size());
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "calc/errors.h"
 #include "calc/formula.h"
+#include "tests/frame/frame_cases.h"
 #include "ui/qt/Unit1.h"
 #include "ui/qt/application.h"
 
@@ -226,20 +227,12 @@ void TstApplication::applicationTitle_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("title");
-    QTest::newRow("upper-case name and extension") << "/opt/Tools/CALC.EXE" << "Calc";
-    QTest::newRow("lower-case name stays") << "/opt/Tools/calc.exe" << "calc";
+    for (const frame_cases::TitleCase& c : frame_cases::TitleCases())
+        QTest::newRow(c.name) << "/usr/bin/" + QString::fromStdU16String(c.file)
+                              << QString::fromStdU16String(c.title);
     QTest::newRow("full stop in a directory name") << "/home/u/My.Apps/Calc.Exe" << "Calc";
-    QTest::newRow("cut at the first full stop") << "/usr/bin/MY.CALC.EXE" << "My";
-    QTest::newRow("no extension") << "/usr/bin/CALC" << "Calc";
-    QTest::newRow("this program") << "/usr/local/bin/formula" << "formula";
-    QTest::newRow("first character kept as it is") << "/usr/bin/fORMULA" << "formula";
-    QTest::newRow("non-ASCII letters lowered") << "/usr/bin/ÉCOLE" << "École";
-    QTest::newRow("Cyrillic name") << "/usr/bin/ФУНКЦИЯ.bin" << "Функция";
     QTest::newRow("backslash is an ordinary character") << "/srv/C:\\TOOLS\\CALC.EXE"
                                                        << "C:\\tools\\calc";
-    QTest::newRow("name of only an extension") << "/usr/bin/.hidden" << "";
-    QTest::newRow("long name cut to 255") << "/usr/bin/" + QString(300, u'A')
-                                          << "A" + QString(254, u'a');
 }
 
 void TstApplication::applicationTitle()
@@ -321,21 +314,9 @@ void TstApplication::fullStop_data()
 {
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("conversion error") << "'abc' is not a valid integer value"
-                                      << "'abc' is not a valid integer value.";
-    QTest::newRow("ends in a full stop") << "Done." << "Done.";
-    QTest::newRow("ends in an exclamation mark") << "Stop!" << "Stop!";
-    QTest::newRow("ends in a parenthesis") << "Value (x)" << "Value (x)";
-    QTest::newRow("ends in a percent sign") << "50%" << "50%";
-    QTest::newRow("ends in a digit") << "Value 7" << "Value 7.";
-    QTest::newRow("ends in a question mark") << "Ready?" << "Ready?.";
-    QTest::newRow("empty message") << "" << "";
-    QTest::newRow("ends in a blank") << "Value " << "Value ";
-    QTest::newRow("ends in an apostrophe") << "'x'" << "'x'";
-    QTest::newRow("ends in a hyphen-minus") << "x-" << "x-";
-    QTest::newRow("ends in a solidus") << "a/" << "a/.";
-    QTest::newRow("ends in a colon") << "a:" << "a:.";
-    QTest::newRow("ends in a Cyrillic letter") << "Ошибка" << "Ошибка.";
+    for (const frame_cases::FullStopCase& c : frame_cases::FullStopCases())
+        QTest::newRow(c.name) << QString::fromStdU16String(c.message)
+                              << QString::fromStdU16String(c.shown);
 }
 
 void TstApplication::fullStop()

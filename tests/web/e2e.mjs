@@ -15,6 +15,7 @@ if (!existsSync(join(nodeModules, "puppeteer-core"))) {
 }
 const puppeteer = createRequire(resolve(nodeModules, "..", "package.json"))("puppeteer-core");
 mkdirSync(artefacts, { recursive: true });
+console.log(`artefacts: ${resolve(artefacts)}`);
 
 // ---- A static server for the page, on a free port of 127.0.0.1 ----
 const kTypes = { ".html": "text/html; charset=utf-8", ".css": "text/css", ".js": "text/javascript",
@@ -355,6 +356,11 @@ Check("the window grows to what the controls reach, the page scrolls", await pag
     [Math.max(348, reach[0]), Math.max(300, reach[1]), true]);
 await page.screenshot({ path: join(artefacts, "page-large-text.png") });
 await page.setViewport({ width: 400, height: 340 });
+await TypeInto("Memo1", "larger text wraps sooner in the same box");
+const largeBefore = await Value("Memo1");
+const largeLength = await FirstLineByKeys();
+await Compute("2", "3");
+Check("first line replaced with larger text", await Value("Memo1"), "6.48074069840786" + largeBefore.slice(largeLength));
 await session.send("Page.setFontSizes", { fontSizes: { standard: 16 } });
 
 // ---- A high-density screen: the 2x pictures, drawn at the same size ----

@@ -84,6 +84,25 @@ check("ten megabytes", () => {
     console.log(`10 MB text refused and named in ${(performance.now() - started).toFixed(0)} ms`);
 });
 
+// The separator from what the engine's number format reports: one code point stands as it is,
+// anything else gives a full stop.
+const RealNumberFormat = Intl.NumberFormat;
+for (const [name, decimal, expected] of [["Arabic decimal", "\u066B", "\u066B"], ["one astral", "\uD835\uDFF6", "\uD835\uDFF6"],
+    ["two characters", ",,", "."], ["empty", "", "."], ["none", undefined, "."], ["a failure", null, "."]])
+    check(`separator: ${name}`, () => {
+        Intl.NumberFormat = function () {
+            if (decimal === null)
+                throw new RangeError("no format");
+            return { formatToParts: () => decimal === undefined ? [{ type: "integer", value: "15" }]
+                : [{ type: "integer", value: "1" }, { type: "decimal", value: decimal }, { type: "fraction", value: "5" }] };
+        };
+        try {
+            assert.equal(compute("1", "1").text, `1${expected}4142135623731`);
+        } finally {
+            Intl.NumberFormat = RealNumberFormat;
+        }
+    });
+
 const titles = [
     ["/formula.html", "formula"], ["/Formula.html", "Formula"], ["/Tools/CALC.HTML", "Calc"], ["/My.Apps/Calc.Html", "Calc"],
     ["/apps/MY.CALC.HTML", "My"], ["/CALC", "Calc"], ["/", ""], ["/dir/.hidden.html", ""],

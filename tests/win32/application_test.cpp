@@ -2,6 +2,7 @@
 
 #include "calc/errors.h"
 #include "calc/formula.h"
+#include "tests/frame/frame_cases.h"
 #include "tests/win32/application_fixture.h"
 #include "ui/win32/text.h"
 #include "ui/win32/window.h"
@@ -17,28 +18,28 @@
 
 namespace {
 
+std::wstring Wide(const std::u16string& text) { return std::wstring(text.begin(), text.end()); }
+
 TEST(ApplicationTitle, FromTheExecutablePath)
 {
+    for (const frame_cases::TitleCase& c : frame_cases::TitleCases()) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(win32::ApplicationTitle(L"C:\\Tools\\" + Wide(c.file)), Wide(c.title));
+    }
+    // The paths as the system gives them: a drive, folders with full stops and in Cyrillic, or
+    // none.
     struct Case {
         std::wstring path;
         std::wstring title;
     };
     const Case cases[] = {
-        { L"C:\\Tools\\CALC.EXE", L"Calc" },
-        { L"C:\\Tools\\calc.exe", L"calc" },
         { L"D:\\My.Apps\\Calc.Exe", L"Calc" },
-        { L"D:\\Apps\\MY.CALC.EXE", L"My" },
-        { L"D:\\Apps\\CALC", L"Calc" },
         { L"C:\\formula.exe", L"formula" },
         { L"FORMULA.EXE", L"Formula" },
         // Cyrillic, lower-cased by the system's rules: КАЛЬКУЛЯТОР -> Калькулятор.
         { L"C:\\\x041F\x0420\x041E\x0413\\\x041A\x0410\x041B\x042C\x041A\x0423\x041B\x042F\x0422"
           L"\x041E\x0420.EXE",
             L"\x041A\x0430\x043B\x044C\x043A\x0443\x043B\x044F\x0442\x043E\x0440" },
-        // The first character keeps its case, lower or upper.
-        { L"C:\\\x00C9TUDE.EXE", L"\x00C9tude" },
-        { L"C:\\aBC.EXE", L"abc" },
-        { L"C:\\Tools\\.hidden", L"" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "path length " << c.path.size());
@@ -58,27 +59,9 @@ TEST(ApplicationTitle, AVeryLongNameIsCutTo255Characters)
 
 TEST(WithFullStop, AppendedAfterCodesAbove46Only)
 {
-    struct Case {
-        std::wstring message;
-        std::wstring shown;
-    };
-    const Case cases[] = {
-        { L"'abc' is not a valid integer value", L"'abc' is not a valid integer value." },
-        { L"Done.", L"Done." },
-        { L"Stop!", L"Stop!" },
-        { L"Value (x)", L"Value (x)" },
-        { L"50%", L"50%" },
-        { L"Value 7", L"Value 7." },
-        { L"Ready?", L"Ready?." },
-        { L"", L"" },
-        { L"a/", L"a/." },
-        { L"a-", L"a-" },
-        { L"'\x05E9'", L"'\x05E9'" },
-        { L"\x05E9", L"\x05E9." },
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "length " << c.message.size());
-        EXPECT_EQ(win32::WithFullStop(c.message), c.shown);
+    for (const frame_cases::FullStopCase& c : frame_cases::FullStopCases()) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(win32::WithFullStop(Wide(c.message)), Wide(c.shown));
     }
 }
 

@@ -19,6 +19,8 @@
 #endif
 #include <windows.h>
 
+#include "tests/win32/read_accessible.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -599,6 +601,26 @@ RECT BoxRect(HWND box)
     return rect;
 }
 
+// accessible ID|box [TIMEOUT]: what a screen reader gets for a control of the main window, or
+// for the text of the program's message box (its static or view 0xFFFF), read through the
+// accessibility interface. Answers: the name's length, the name, the role.
+Answer AccessibleCommand(const Arguments& arguments)
+{
+    const std::wstring which = Argument(arguments, 0, "control ID or box");
+    HWND window = nullptr;
+    if (which == L"box") {
+        window = GetDlgItem(WaitForBox(MainWindow(), TimeoutArgument(arguments, 1)), kBoxTextId);
+        if (!window)
+            throw Failure("the box has no text 0xFFFF");
+    } else {
+        window = Control(int(Number(arguments, 0, "control ID")));
+    }
+    const test::Accessible seen = test::ReadAccessible(window);
+    if (FAILED(seen.result))
+        throw Failure("AccessibleObjectFromWindow failed: " + std::to_string(unsigned(seen.result)));
+    return { std::to_string(seen.name.size()), Escape(seen.name), std::to_string(seen.role) };
+}
+
 // box [TIMEOUT]: waits for the program's message box. Answers: the milliseconds since the last
 // click of this driver (-1 if none since the last box), the number of boxes open, the caption, the owner's class and text, whether the main
 // window is disabled, the text of the box's static 0xFFFF, the class and text of its button 1,
@@ -724,12 +746,69 @@ Answer PasteClipboard(const Arguments& arguments)
     return {};
 }
 
+// paste ID [TIMEOUT]: what Ctrl+V sends the box, WM_PASTE, sent, then the box's repaint, asked
+// for at once (UpdateWindow, which sends the paint). Answers: the milliseconds the paste took,
+// and the milliseconds until the box was painted.
+Answer PasteCommand(const Arguments& arguments)
+{
+    HWND control = Control(int(Number(arguments, 0, "control ID")));
+    const DWORD timeout = TimeoutArgument(arguments, 1);
+    const ULONGLONG start = GetTickCount64();
+    DWORD_PTR result = 0;
+    if (!SendMessageTimeoutW(control, WM_PASTE, 0, 0, SMTO_NORMAL, timeout, &result))
+        throw Failure("the box did not answer WM_PASTE within the time");
+    const ULONGLONG pasted = GetTickCount64();
+    UpdateWindow(control);
+    const ULONGLONG painted = GetTickCount64();
+    return { std::to_string(pasted - start), std::to_string(painted - start) };
+}
+
 Answer BroadcastSettingChange(const Arguments&)
 {
     DWORD_PTR result = 0;
     const LRESULT sent = SendMessageTimeoutW(HWND_BROADCAST, WM_SETTINGCHANGE, 0,
         reinterpret_cast<LPARAM>(L"intl"), SMTO_ABORTIFHUNG, 5000, &result);
     return { sent ? "delivered" : "timed-out" };
+}
+
+// set-decimal SYMBOL: changes the user's decimal symbol from inside the program's process (see
+// settings_hook.cpp, whose DLL lies beside this driver), as a change of the regional settings
+// would; the program shows it once it reads the symbol again.
+Answer SetDecimal(const Arguments& arguments)
+{
+    const std::wstring symbol = TextArgument(Argument(arguments, 0, "symbol"));
+    if (symbol.size() != 1)
+        throw Failure("the symbol must be one character");
+    HWND main = MainWindow();
+    wchar_t self[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring path(self);
+    path = path.substr(0, path.find_last_of(L'\\') + 1) + L"formula_settings_hook.dll";
+    HMODULE module = LoadLibraryW(path.c_str());
+    if (!module)
+        throw Failure("cannot load formula_settings_hook.dll beside the driver");
+    // Through void* since the exported procedure's type is not FARPROC's.
+    const auto procedure = reinterpret_cast<HOOKPROC>(
+        reinterpret_cast<void*>(GetProcAddress(module, "FormulaSetDecimalHook")));
+    HANDLE done = CreateEventW(nullptr, TRUE, FALSE, L"formula-test-decimal-set");
+    HHOOK hook = procedure ? SetWindowsHookExW(WH_CALLWNDPROC, procedure, module, GetWindowThreadProcessId(main, nullptr))
+                           : nullptr;
+    DWORD_PTR ignored = 0;
+    const LRESULT sent = hook ? SendMessageTimeoutW(main, RegisterWindowMessageW(L"formula-test-set-decimal"),
+                                    WPARAM(symbol[0]), 0, SMTO_ABORTIFHUNG, 5000, &ignored)
+                              : 0;
+    const bool set = WaitForSingleObject(done, 0) == WAIT_OBJECT_0;
+    if (hook)
+        UnhookWindowsHookEx(hook);
+    CloseHandle(done);
+    FreeLibrary(module);
+    if (!hook)
+        throw Failure("cannot set the hook on the program's thread");
+    if (!sent)
+        throw Failure("the program did not take the message");
+    if (!set)
+        throw Failure("the hook did not change the symbol");
+    return {};
 }
 
 // endsession: what the system sends at log-off: WM_QUERYENDSESSION, then WM_ENDSESSION with
@@ -889,11 +968,12 @@ const std::map<std::wstring, Command>& Commands()
         { L"get-text", GetText }, { L"length", Length }, { L"wait-text", WaitText }, { L"selection", Selection },
         { L"type", Type }, { L"keys", Keys }, { L"click", Click }, { L"mouse-click", MouseClickCommand },
         { L"focus", Focus }, { L"wait-focus", WaitFocus }, { L"box", Box }, { L"box-equals", BoxEquals },
-        { L"box-ok", BoxOk }, { L"no-box", NoBox }, { L"wait-no-box", WaitNoBox }, { L"line", Line }, { L"paste-clipboard", PasteClipboard },
-        { L"broadcast-settingchange", BroadcastSettingChange }, { L"endsession", EndSession },
+        { L"box-ok", BoxOk }, { L"no-box", NoBox }, { L"wait-no-box", WaitNoBox }, { L"line", Line }, { L"paste-clipboard", PasteClipboard }, { L"paste", PasteCommand },
+        { L"broadcast-settingchange", BroadcastSettingChange }, { L"set-decimal", SetDecimal },
+        { L"endsession", EndSession },
         { L"syscommand-close", SysCommandClose }, { L"syscommand", SysCommand }, { L"resize", Resize },
         { L"popup-menu", PopupMenu }, { L"no-popup-menu", NoPopupMenu }, { L"geometry", Geometry }, { L"rect", ControlRect },
-        { L"font", FontCommand }, { L"decimal", Decimal }, { L"pause", PauseCommand },
+        { L"font", FontCommand }, { L"accessible", AccessibleCommand }, { L"decimal", Decimal }, { L"pause", PauseCommand },
     };
     return commands;
 }
@@ -1002,6 +1082,8 @@ int wmain(int argc, wchar_t* argv[])
         WriteFile(GetStdHandle(STD_ERROR_HANDLE), usage, DWORD(sizeof usage - 1), &written, nullptr);
         return 2;
     }
+    // A single-threaded apartment, in which the accessibility interface works across processes.
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     if (argc == 2 && std::wcscmp(argv[1], L"serve") == 0)
         return Serve(output);
     return Run(Arguments(argv + 1, argv + argc), output) ? 0 : 1;

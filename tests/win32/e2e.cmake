@@ -7,7 +7,15 @@
 add_executable(formula_driver driver.cpp)
 target_compile_definitions(formula_driver PRIVATE UNICODE _UNICODE)
 target_link_options(formula_driver PRIVATE -municode)
-target_link_libraries(formula_driver PRIVATE project_warnings user32 gdi32)
+target_include_directories(formula_driver PRIVATE ${PROJECT_SOURCE_DIR})
+target_link_libraries(formula_driver PRIVATE project_warnings user32 gdi32 oleacc ole32 oleaut32 uuid)
+# The driver's hook for changing the decimal symbol inside the program's process, beside it.
+add_library(formula_settings_hook SHARED settings_hook.cpp)
+set_target_properties(formula_settings_hook PROPERTIES PREFIX "")
+target_link_libraries(formula_settings_hook PRIVATE project_warnings user32)
+# The C and C++ run-times linked in, as into the programs, so that it loads in any process.
+target_link_options(formula_settings_hook PRIVATE -static)
+add_dependencies(formula_driver formula_settings_hook)
 
 # The start-up benchmark's baseline lives with the benchmark, but is built in this tree.
 add_subdirectory(${PROJECT_SOURCE_DIR}/bench/win32 ${PROJECT_BINARY_DIR}/bench/win32)

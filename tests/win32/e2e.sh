@@ -3,7 +3,8 @@
 # needs a window manager to hide windows promptly). A person's keys and clicks come through the
 # X server (xdotool); exact texts that xdotool cannot type (Cyrillic, control characters, lone
 # surrogates, a megabyte) go in through formula_driver, our Win32 driver, which also reads the
-# boxes back, the focus and the error box. Each run leaves its screenshots (at 96 and 144 dpi),
+# boxes back, the focus, the error box (the system's and the program's own) and what a screen
+# reader gets through the accessibility interface. Each run leaves its screenshots (at 96 and 144 dpi),
 # the programs' logs and its checks in a folder of its own, ARTIFACT_DIR/runs/<time>-<pid>
 # (ARTIFACT_DIR/latest links to the newest; the newest 20 are kept).
 #
@@ -137,6 +138,9 @@ set_reg() { # key value type data
 set_reg 'HKCU\Software\Wine\Fonts\Replacements' 'MS Sans Serif' REG_SZ 'DejaVu Sans'
 set_dpi() { set_reg 'HKCU\Control Panel\Desktop' LogPixels REG_DWORD "$1"; }
 set_dpi 96
+# A process under another locale than the first program's: that program's start then writes the
+# regional settings afresh, whatever symbol an interrupted run left in the prefix.
+env LANG=de_DE.UTF-8 LC_ALL=de_DE.UTF-8 "$wine" cmd /c exit </dev/null >/dev/null 2>&1
 
 # --- the driver ------------------------------------------------------------------------------
 # One driver process per program run, started under the program's locale, answering one line
@@ -444,6 +448,12 @@ ask get-text 106
 expect "Label2" "Y =" "$answer"
 ask get-text 103
 expect "Button1" "Вычислить" "$answer"
+# What a screen reader gets: each box named by the label before it, the button by its caption.
+for id_name in "$Edit1 X =" "$Edit2 Y =" "$Button1 Вычислить"; do
+    read -r id name <<<"$id_name"
+    ask accessible "$id"
+    expect "accessible name of ${control_name[$id]}" "$name" "$(field 2)"
+done
 expect_focus "first activation" $Edit1
 for id in $Edit1 $Edit2 $Memo1; do
     ask get-text $id
@@ -593,6 +603,8 @@ type_text abc
 press_button
 expect_box "invalid Edit1" formula "'abc$not_integer"
 screenshot_box error-box-96 formula
+ask accessible box
+expect "accessible name of the system box's text" "'abc$not_integer" "$(field 2)"
 close_box "invalid Edit1"
 expect_focus "after the box" $Button1
 expect_text "Edit1 after the box" $Edit1 abc
@@ -650,6 +662,20 @@ expect_text "a paste with a NUL inside keeps the part before it" $Edit1 ab
 ask click $Button1
 expect_box "pasted text with a NUL" formula "'ab$not_integer"
 close_box "pasted text with a NUL"
+# A word wider than the system box's widest line: the box of the program's own, with the whole
+# text wrapped inside its view, and the whole text as its accessible name.
+own_box() { # what screenshot
+    ask set-text $Edit1 "$letters"
+    ask click $Button1
+    expect_box "$1" formula "'$letters$not_integer"
+    screenshot_box "$2" formula
+    ask accessible box
+    expect "$1: accessible name of the box's text" "'$letters$not_integer" "$(field 2)"
+    expect "$1: accessible role of the box's text (static text)" 41 "$(field 3)"
+    close_box "$1"
+}
+letters=$(printf 'A%.0s' {1..300})
+own_box "300 letters" error-box-own-96
 echo "-- screenshots at 96 dpi"
 ask set-text $Edit1 2
 ask set-text $Edit2 3
@@ -773,13 +799,24 @@ for run in "de_DE.UTF-8 , syscommand" "ru_RU.UTF-8 , endsession" "C.UTF-8 . sysc
     type_text 3
     key Tab space
     expect_text "$locale: 2 and 3" $Memo1 "6${separator}48074069840786"
-    must "$locale: settings change" broadcast-settingchange && echo "     broadcast: $answer"
+    # The user's symbol changed to ";" as a change of the regional settings does, but inside the
+    # program's process, since wine keeps each process's regional data from its start: the
+    # program shows it once the settings notice has made it read the symbol again, and not before.
+    must "$locale: the symbol changed" set-decimal ';'
     ask set-text $Edit1 10
     ask set-text $Edit2 10
     key space
-    expect_text "$locale: after a settings change (wine keeps the process's locale data)" $Memo1 \
-        "100${separator}498756211209"
-    expect_no_box "$locale: after the settings change"
+    expect_text "$locale: a changed symbol, no notice yet" $Memo1 "100${separator}498756211209"
+    must "$locale: settings change" broadcast-settingchange && echo "     broadcast: $answer"
+    ask set-text $Edit1 2
+    key space
+    expect_text "$locale: after the settings notice, the new symbol" $Memo1 "20;4939015319192"
+    # Back to the locale's own symbol, so that the prefix keeps it for the next program.
+    must "$locale: the symbol changed back" set-decimal "$separator"
+    must "$locale: settings change" broadcast-settingchange
+    key space
+    expect_text "$locale: after the notice, the locale's symbol again" $Memo1 "20${separator}4939015319192"
+    expect_no_box "$locale: after the settings changes"
     if [[ $ending == syscommand ]]; then
         must "window menu Close" syscommand-close
         expect_exit "$locale: the window menu's Close" 0
@@ -832,7 +869,10 @@ ask set-text $Edit1 abc
 press_button
 expect_box "144 dpi" formula "'abc$not_integer"
 screenshot_box error-box-144 formula
+ask accessible box
+expect "144 dpi: accessible name of the system box's text" "'abc$not_integer" "$(field 2)"
 close_box "144 dpi"
+own_box "144 dpi: 300 letters" error-box-own-144
 activate_window
 key alt+F4
 expect_exit "144 dpi: Alt+F4" 0

@@ -1,5 +1,6 @@
 #include "ui/qt/error_box.h"
 
+#include "ui/frame/utf16.h"
 #include "ui/qt/text_boxes.h"
 
 #include <QApplication>
@@ -35,12 +36,7 @@ constexpr qsizetype kShapedLength = 20000;
 
 // Returns whether c changes the direction in which the text around it is laid out: the
 // embeddings, overrides and isolates with their pops, and the three directional marks.
-bool IsDirectionalControl(QChar c)
-{
-    const char16_t code = c.unicode();
-    return (code >= 0x202A && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069)
-        || code == 0x200E || code == 0x200F || code == 0x061C;
-}
+bool IsDirectionalControl(QChar c) { return frame::IsBidiControl(c.unicode()); }
 
 // Returns text with each directional control replaced by a word joiner, which is invisible,
 // keeps the words around it together and has no direction: so the control is not drawn and

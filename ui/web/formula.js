@@ -139,7 +139,9 @@ mirror.style.cssText = "position: absolute; left: 0; top: 0; visibility: hidden;
 
 function PrepareMirror(box) {
     const style = getComputedStyle(box);
-    for (const property of ["font", "letter-spacing", "word-spacing", "tab-size", "text-transform",
+    // Longhands only: not every browser gives the font shorthand of a computed style.
+    for (const property of ["font-family", "font-size", "font-style", "font-weight", "font-stretch",
+        "font-variant", "letter-spacing", "word-spacing", "tab-size", "text-transform",
         "text-indent", "white-space", "overflow-wrap", "word-break", "line-break", "hyphens",
         "line-height", "direction", "unicode-bidi", "font-kerning", "font-feature-settings",
         "font-variant-ligatures", "text-rendering", "padding-left", "padding-right"])
@@ -295,7 +297,7 @@ Form1.addEventListener("keydown", event => {
             event.preventDefault();
             Neighbour(Button1, steps[event.key]).focus();
         } else if (["PageUp", "PageDown", "Home", "End"].includes(event.key)) {
-            // The window scrolls by its scroll bars and the mouse only.
+            // The page scrolls by its scroll bars and the mouse only.
             event.preventDefault();
         }
     } else if (target === Memo1 && event.key === "Enter" && (event.ctrlKey || event.metaKey) && !event.altKey) {

@@ -13,28 +13,29 @@
 namespace win32 {
 namespace {
 
-// Control characters and the explicit bidirectional controls, whose effect on the line is left to
-// the box of our own: its view draws them as the font does, and draws the message left to right
-// whatever controls its quote holds.
-bool IsLayoutControl(wchar_t c) { return c < L' ' || c == 0x7F || IsBidiControl(c); }
+// Returns whether a character sends the message to the box of our own: control characters and the
+// explicit bidirectional controls, whose effect on the line is left to that box. Its view draws
+// them as the font does, and draws the message left to right whatever controls its quote holds.
+bool NeedsOwnBox(wchar_t c) { return c < L' ' || c == 0x7F || IsBidiControl(c); }
 
 // The flags with which the box lays out its text.
 constexpr UINT kMessageLayout = DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX;
 
-struct BoxText {
+// What the box is opened with, handed to its WM_INITDIALOG.
+struct ErrorBoxArguments {
     std::wstring* text;
     const std::wstring* caption;
     UINT flags;
 };
 
-INT_PTR OnInitDialog(HWND box, const BoxText& box_text)
+INT_PTR OnInitDialog(HWND box, const ErrorBoxArguments& arguments)
 {
-    SetWindowTextW(box, box_text.caption->c_str());
+    SetWindowTextW(box, arguments.caption->c_str());
     // The text moves into the view, which keeps it.
-    SetTextViewText(GetDlgItem(box, IDC_ERRORBOX_TEXT), std::move(*box_text.text));
+    SetTextViewText(GetDlgItem(box, IDC_ERRORBOX_TEXT), std::move(*arguments.text));
     SendDlgItemMessageW(box, IDC_ERRORBOX_ICON, STM_SETICON,
         reinterpret_cast<WPARAM>(LoadIconW(nullptr, IDI_HAND)), 0);
-    MessageBeep(box_text.flags & MB_ICONMASK);
+    MessageBeep(arguments.flags & MB_ICONMASK);
     SetFocus(GetDlgItem(box, IDOK));
     return FALSE;
 }
@@ -45,7 +46,7 @@ INT_PTR CALLBACK ErrorBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lPar
         [&]() -> LRESULT {
             switch (message) {
             case WM_INITDIALOG:
-                return OnInitDialog(box, *reinterpret_cast<const BoxText*>(lParam));
+                return OnInitDialog(box, *reinterpret_cast<const ErrorBoxArguments*>(lParam));
             case WM_COMMAND:
                 if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
                     EndDialog(box, IDOK);
@@ -84,7 +85,7 @@ SIZE LargestMessageBoxText(HWND owner)
 
 bool FitsSystemMessageBox(const std::wstring& text, HWND owner)
 {
-    if (std::any_of(text.begin(), text.end(), IsLayoutControl))
+    if (std::any_of(text.begin(), text.end(), NeedsOwnBox))
         return false;
     NONCLIENTMETRICSW metrics {};
     metrics.cbSize = sizeof metrics;
@@ -114,9 +115,9 @@ int ShowErrorBox(HWND owner, std::wstring text, const std::wstring& caption, UIN
     if (FitsSystemMessageBox(text, owner))
         return MessageBoxW(owner, text.c_str(), caption.c_str(), flags);
     RegisterTextView(GetModuleHandleW(nullptr));
-    BoxText boxText { &text, &caption, flags };
+    ErrorBoxArguments arguments { &text, &caption, flags };
     const INT_PTR result = DialogBoxParamW(GetModuleHandleW(nullptr),
-        MAKEINTRESOURCEW(IDD_ERRORBOX), owner, &ErrorBoxProc, reinterpret_cast<LPARAM>(&boxText));
+        MAKEINTRESOURCEW(IDD_ERRORBOX), owner, &ErrorBoxProc, reinterpret_cast<LPARAM>(&arguments));
     if (result <= 0)
         // The box of our own could not be made (before its text moved into it): the system box
         // shows what it can.

@@ -9,17 +9,11 @@
 
 namespace win32 {
 
-// The surrogate halves, as the shared rules tell them, for the text code of this front end.
+// The surrogate halves and the bidirectional controls, as the shared rules tell them, for the
+// text code of this front end.
+using frame::IsBidiControl;
 using frame::IsHighSurrogate;
 using frame::IsLowSurrogate;
-
-// The explicit bidirectional controls: the marks, embeddings, overrides and isolates. Inside a
-// quoted text they would reorder the left-to-right message around the quote.
-inline bool IsBidiControl(wchar_t c)
-{
-    return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E)
-        || (c >= 0x2066 && c <= 0x2069);
-}
 
 // Returns text as UTF-8. A lone surrogate, which no UTF-8 text can hold, is written as the
 // three-byte form of its code (as if it were a character), so Utf16FromUtf8 gives it back and a

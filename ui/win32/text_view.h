@@ -1,5 +1,7 @@
 #pragma once
 
+#include "resources/win32/resource.h"
+
 #include <windows.h>
 
 #include <string>
@@ -11,7 +13,7 @@ namespace win32 {
 // it can, else anywhere), scrolls vertically, lets the user select with the mouse or Ctrl+A and
 // copy with Ctrl+C, and answers WM_GETTEXT with the whole text. Its layout is linear in the text's
 // length, so a text of ten million characters is shown in well under a second.
-inline constexpr wchar_t kTextViewClass[] = L"FormulaTextView";
+inline constexpr wchar_t kTextViewClass[] = L"" TEXTVIEW_CLASS;
 
 // Registers the text view's class for the module. Throws EOSError on failure.
 void RegisterTextView(HINSTANCE instance);
