@@ -28,7 +28,6 @@ import signal
 import socket
 import subprocess
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from harness import (BUTTON1, CAPTION, EDIT1, TITLE, Program, Results, Workspace,  # noqa: E402
@@ -384,10 +383,16 @@ def check_sigterm_with_stuck_bus(ws, binary, results):
                    DBUS_SESSION_BUS_ADDRESS="unix:path=" + path)
         process = subprocess.Popen([binary], env=env, stdin=subprocess.DEVNULL,
                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-        time.sleep(2)
+        # The signal comes once the program has connected to the bus and waits for its answer.
+        listener.settimeout(20)
+        try:
+            connection = listener.accept()[0]
+        except socket.timeout:
+            connection = None
         running = process.poll() is None
-        results.note("stuck session bus: %s after 2 s" % ("still starting" if running
-                                                          else "ended"))
+        results.note("stuck session bus: %s, %s" % (
+            "connected" if connection else "not connected within 20 s",
+            "still starting" if running else "ended"))
         process.send_signal(signal.SIGTERM)
         try:
             process.wait(5)
@@ -398,6 +403,8 @@ def check_sigterm_with_stuck_bus(ws, binary, results):
             process.wait()
         results.expect("stuck session bus: exit code after SIGTERM (None: still running 5 s "
                        "later)", 0, code)
+        if connection:
+            connection.close()
     finally:
         listener.close()
 
