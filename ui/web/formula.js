@@ -383,4 +383,9 @@ Button1.addEventListener("click", () => {
         started.then(loaded => loaded());
 });
 Memo1.value = "";
+// The window shows from here on (the stylesheet hides it until then); the focus starts in Edit1
+// also where the browser's own autofocus came while it was hidden.
+document.documentElement.dataset.state ||= "window";
+if (document.activeElement === document.body)
+    Edit1.focus();
 performance.mark("window");
