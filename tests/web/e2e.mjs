@@ -264,6 +264,45 @@ for (const key of ["Escape", "Space"]) {
 await page.click("#Button1");
 await page.click("#ErrorOK");
 Check("OK closes it", [await DialogOpen(), await Focused()], [false, "Button1"]);
+// The box keeps the focus on OK: Tab and Shift+Tab stay there; after a click or a triple click
+// into the message (which selects its text) or beside the box, the next key brings the focus back
+// to OK, keeps the selection, and Enter, Space and Escape close the box.
+await page.click("#Button1");
+const tabs = [];
+for (const shift of [false, false, true, true, false]) {
+    if (shift)
+        await page.keyboard.down("Shift");
+    await page.keyboard.press("Tab");
+    if (shift)
+        await page.keyboard.up("Shift");
+    tabs.push(await Focused());
+}
+Check("Tab and Shift+Tab stay on OK", tabs, Array(5).fill("ErrorOK"));
+await page.keyboard.press("Enter");
+Check("Enter after Tab closes it", [await DialogOpen(), await Focused()], [false, "Button1"]);
+for (const [how, key] of [["a click into the message", "Enter"], ["a triple click into the message", "Space"],
+    ["a click on the caption", "Escape"], ["a click beside the box", "Enter"], ["a click on the stop icon", "Tab"]]) {
+    await page.click("#Button1");
+    const box = await page.$eval(how.includes("caption") ? "#ErrorCaption" : how.includes("icon") ? ".stop-icon" : "#ErrorText",
+        e => { const r = e.getBoundingClientRect(); return { x: r.left + 4, y: r.top + r.height / 2 }; });
+    if (how.includes("beside"))
+        await page.mouse.click(4, 330);
+    else
+        await page.mouse.click(box.x, box.y, { count: how.includes("triple") ? 3 : 1 });
+    const selected = await page.evaluate(() => getSelection().toString());
+    await page.keyboard.press("Shift");
+    const afterKey = [await Focused(), await page.evaluate(() => getSelection().toString())];
+    await page.keyboard.press(key);
+    const closed = key === "Tab" ? [await DialogOpen(), await Focused()] : [await DialogOpen(), await Focused()];
+    Check(`${how}: a key brings the focus back to OK, ${key} then acts`, [afterKey, closed],
+        [["ErrorOK", selected], key === "Tab" ? [true, "ErrorOK"] : [false, "Button1"]]);
+    if (key === "Tab")
+        await page.keyboard.press("Enter");
+    if (how.includes("triple"))
+        Check("a triple click selects the whole message", selected.trim(), "'abc' is not a valid integer value.");
+}
+Check("the box closed, nothing changed", [await DialogOpen(), await Value("Edit1"), await Value("Edit2"), await Value("Memo1")],
+    [false, "abc", "1", "kept"]);
 await Compute("", "x");
 Check("empty Edit1", await DialogText(), "'' is not a valid integer value.");
 await page.keyboard.press("Enter");
