@@ -217,8 +217,14 @@ async function FirstLineByKeys() {
     await page.keyboard.press("Home");
     await page.keyboard.up("Control");
     await page.keyboard.press("ArrowDown");
+    const down = (await Selection("Memo1"))[0];
     await page.keyboard.press("Home");
-    const start = (await Selection("Memo1"))[0];
+    // Where the second line starts right after a soft hyphen, Home there takes the browser's caret
+    // back to the start of the first line; Down from the first line's start has already reached
+    // the second's.
+    let start = (await Selection("Memo1"))[0];
+    if (start === 0 && down > 0)
+        start = down;
     return (await Value("Memo1"))[start - 1] === "\n" ? start - 1 : start;
 }
 const lines = [
@@ -228,11 +234,26 @@ const lines = [
     ["a wrapped word", ["1234567890".repeat(6)]],
     ["a wrapped line, then a second", ["wrapped words wrapped words wrapped words wrapped", "Enter", "next"]],
     ["a wrapped Hebrew line", ["אבג דהו זחט יכל מנס עפצ קרש תאב גדה וזח"]],
+    // Characters whose range the browser may measure as several boxes or as none wide, at the
+    // wrap and elsewhere (pasted: [text]).
+    ["a wrap at a soft hyphen", [["abcdef\u00adghijkl\u00admnopqr\u00adstuvwx\u00adyzabcd\u00adefghij"]]],
+    ["a wrap at a soft hyphen, then a narrow letter", [["abcdef\u00adghijkl\u00admnopqr\u00adstuvwx\u00adilzabc\u00adefghij"]]],
+    ["a soft hyphen just before the wrap", [["abcdefghijklmnopqrstuvwxy\u00adz0123456789"]]],
+    ["soft hyphens in a wrapped line of words", [["al\u00adpha be\u00adta gam\u00adma del\u00adta ep\u00adsi\u00adlon ze\u00adta e\u00adta"]]],
+    ["a wrap at a zero-width space", [["abcdefgh\u200b".repeat(8)]]],
+    ["zero-width spaces around blanks", [["alpha \u200bbeta\u200b gamma \u200b delta\u200b epsilon zeta eta"]]],
+    ["combining marks in a wrapped word", [["a\u0301e\u0302o\u0308".repeat(12)]]],
+    ["combining marks in wrapped words", [["cafe\u0301 na\u0308ive re\u0301sume\u0301 ".repeat(4)]]],
+    ["many blanks at the wrap", [["alpha beta gamma delta        epsilon zeta"]]],
+    ["a wrap at a blank before a digit", [["alpha beta gamma delta ep 12345678901234567890"]]],
+    ["emoji with variation selectors", [["\u263a\ufe0f\u2764\ufe0f\u270c\ufe0f".repeat(8)]]],
+    ["emoji with variation selectors between words", [["smile \u263a\ufe0f heart \u2764\ufe0f ".repeat(4)]]],
+    ["a flag and a family at the wrap", [["\ud83c\uddfa\ud83c\udde6\ud83d\udc68\u200d\ud83d\udc69\u200d\ud83d\udc67".repeat(6)]]],
 ];
 for (const [name, keys] of lines) {
     await TypeInto("Memo1", "");
     for (const key of keys)
-        key === "Enter" ? await page.keyboard.press("Enter") : await page.keyboard.type(key);
+        Array.isArray(key) ? await Paste(key[0]) : key === "Enter" ? await page.keyboard.press("Enter") : await page.keyboard.type(key);
     const before = await Value("Memo1");
     const length = await FirstLineByKeys();
     await Compute("2", "3");

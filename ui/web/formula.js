@@ -151,7 +151,9 @@ function PrepareMirror(box) {
     ClientArea.append(mirror);
 }
 
-// The box of the character at `index` of the mirror's text: its top and height.
+// The box of the character at `index` of the mirror's text: its top and height. A character's
+// range can give several boxes: right after a soft hyphen at a wrap, the hyphen the wrap shows on
+// the line above comes first; the character's own box is the last.
 function CharacterBox(node, index) {
     const range = document.createRange();
     const code = node.data.charCodeAt(index);
@@ -162,7 +164,7 @@ function CharacterBox(node, index) {
         range.collapse(true);
         rects = range.getClientRects();
     }
-    return rects.length > 0 ? rects[0] : { top: -Infinity, height: 0 };
+    return rects.length > 0 ? rects[rects.length - 1] : { top: -Infinity, height: 0 };
 }
 
 // The index at which the second displayed line of `node`'s text begins (its first character whose
