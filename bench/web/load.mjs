@@ -17,7 +17,7 @@ const puppeteer = createRequire(resolve(nodeModules, "..", "package.json"))("pup
 
 // The bare page: formula.html without its scripts and the fetch of the .wasm ahead of them.
 const bare = readFileSync(join(httpDir, "formula.html"), "utf8")
-    .replace(/<script\b[^>]*><\/script>\n?/g, "").replace(/<link rel="preload"[^>]*>\n?/g, "");
+    .replace(/<script\b[^>]*>[^]*?<\/script>\n?/g, "").replace(/<link rel="preload"[^>]*>\n?/g, "");
 const kTypes = { ".html": "text/html; charset=utf-8", ".css": "text/css", ".js": "text/javascript",
     ".wasm": "application/wasm", ".png": "image/png" };
 const server = createServer((request, response) => {

@@ -59,12 +59,19 @@ function Check(name, actual, expected) {
 
 const browser = await Launch("C.UTF-8");
 const page = await browser.newPage();
-page.on("pageerror", error => { ++failures; console.log(`FAIL page error: ${error.message}`); });
+// A page error fails the test, except from the broken modules the test serves on purpose.
+let brokenModule = false;
+page.on("pageerror", error => {
+    if (brokenModule)
+        return;
+    ++failures;
+    console.log(`FAIL page error: ${error.message}`);
+});
 await page.setViewport({ width: 400, height: 340 });
 
 async function Open(url = pageUrl) {
     await page.goto(url);
-    await page.waitForFunction(() => document.documentElement.dataset.state, { timeout: 10000 });
+    await page.waitForFunction(() => ["ready", "failed"].includes(document.documentElement.dataset.state), { timeout: 10000 });
     return page.evaluate(() => document.documentElement.dataset.state);
 }
 const Focused = () => page.evaluate(() => document.activeElement?.id ?? "");
@@ -129,7 +136,7 @@ Check("pictures at their own size", await page.evaluate(() =>
     release();
     await page.waitForFunction(() => document.documentElement.dataset.state === "ready", { timeout: 10000 });
     await page.waitForFunction(() => Memo1.value !== "", { timeout: 10000 });
-    Check("a click before the calculation loaded waits for it", [early, await Value("Memo1")], [["", ""], "6.48074069840786"]);
+    Check("a click before the calculation loaded waits for it", [early, await Value("Memo1")], [["", "window"], "6.48074069840786"]);
     page.off("request", onRequest);
     await page.setRequestInterception(false);
     Check("the page is ready again", await Open(), "ready");
@@ -257,6 +264,45 @@ for (const key of ["Escape", "Space"]) {
 await page.click("#Button1");
 await page.click("#ErrorOK");
 Check("OK closes it", [await DialogOpen(), await Focused()], [false, "Button1"]);
+// The box keeps the focus on OK: Tab and Shift+Tab stay there; after a click or a triple click
+// into the message (which selects its text) or beside the box, the next key brings the focus back
+// to OK, keeps the selection, and Enter, Space and Escape close the box.
+await page.click("#Button1");
+const tabs = [];
+for (const shift of [false, false, true, true, false]) {
+    if (shift)
+        await page.keyboard.down("Shift");
+    await page.keyboard.press("Tab");
+    if (shift)
+        await page.keyboard.up("Shift");
+    tabs.push(await Focused());
+}
+Check("Tab and Shift+Tab stay on OK", tabs, Array(5).fill("ErrorOK"));
+await page.keyboard.press("Enter");
+Check("Enter after Tab closes it", [await DialogOpen(), await Focused()], [false, "Button1"]);
+for (const [how, key] of [["a click into the message", "Enter"], ["a triple click into the message", "Space"],
+    ["a click on the caption", "Escape"], ["a click beside the box", "Enter"], ["a click on the stop icon", "Tab"]]) {
+    await page.click("#Button1");
+    const box = await page.$eval(how.includes("caption") ? "#ErrorCaption" : how.includes("icon") ? ".stop-icon" : "#ErrorText",
+        e => { const r = e.getBoundingClientRect(); return { x: r.left + 4, y: r.top + r.height / 2 }; });
+    if (how.includes("beside"))
+        await page.mouse.click(4, 330);
+    else
+        await page.mouse.click(box.x, box.y, { count: how.includes("triple") ? 3 : 1 });
+    const selected = await page.evaluate(() => getSelection().toString());
+    await page.keyboard.press("Shift");
+    const afterKey = [await Focused(), await page.evaluate(() => getSelection().toString())];
+    await page.keyboard.press(key);
+    const closed = key === "Tab" ? [await DialogOpen(), await Focused()] : [await DialogOpen(), await Focused()];
+    Check(`${how}: a key brings the focus back to OK, ${key} then acts`, [afterKey, closed],
+        [["ErrorOK", selected], key === "Tab" ? [true, "ErrorOK"] : [false, "Button1"]]);
+    if (key === "Tab")
+        await page.keyboard.press("Enter");
+    if (how.includes("triple"))
+        Check("a triple click selects the whole message", selected.trim(), "'abc' is not a valid integer value.");
+}
+Check("the box closed, nothing changed", [await DialogOpen(), await Value("Edit1"), await Value("Edit2"), await Value("Memo1")],
+    [false, "abc", "1", "kept"]);
 await Compute("", "x");
 Check("empty Edit1", await DialogText(), "'' is not a valid integer value.");
 await page.keyboard.press("Enter");
@@ -376,16 +422,66 @@ Check("single file from the disk", await Open(pathToFileURL(singleFile).href), "
 await Compute("37", "1");
 Check("single file computes", await Value("Memo1"), "37.4966665185053");
 Check("single file's title", await page.evaluate(() => document.title), "Функция");
+// ---- A module that cannot load: the one line, and no window at all ----
+// What the page shows once it has settled: the line's visibility and text, whether the window is
+// drawn at all, and what typing and Tab reach.
+async function FailedPage() {
+    await page.waitForFunction(() => document.readyState === "complete" && document.documentElement.dataset.state === "failed"
+        && getComputedStyle(Failure).display !== "none", { timeout: 10000 });
+    await page.keyboard.press("Tab");
+    await page.keyboard.type("12");
+    await page.keyboard.press("Tab");
+    return page.evaluate(() => ({
+        line: Failure.checkVisibility() && Failure.getClientRects().length === 1
+            && Failure.textContent.startsWith("The calculation could not be loaded") && !Failure.textContent.includes("\n"),
+        window: Form1.checkVisibility() || Edit1.checkVisibility() || Button1.getClientRects().length > 0,
+        typed: [Edit1.value, Edit2.value, Memo1.value].join(""),
+        focus: document.activeElement === document.body,
+    }));
+}
+const failed = { line: true, window: false, typed: "", focus: true };
 const sibling = pathToFileURL(join(httpDir, "formula.html")).href;
 await page.goto(sibling);
-await page.waitForFunction(() => !document.getElementById("Failure").hidden, { timeout: 10000 });
-Check("the http page from the disk says it cannot load", await page.evaluate(() =>
-    document.getElementById("Failure").textContent.startsWith("The calculation could not be loaded")), true);
+Check("the http page from the disk: its one line instead of the window", await FailedPage(), failed);
+// Over http, each file of the page missing or broken in turn.
+for (const [name, file, answer] of [
+    ["the module missing", "formula.js", { status: 404 }],
+    ["the module broken", "formula.js", { status: 200, contentType: "text/javascript", body: "export const = ;" }],
+    ["the module failing as it runs", "formula.js", { status: 200, contentType: "text/javascript", body: "null.x;" }],
+    ["the loader missing", "formula_calc.js", { status: 404 }],
+    ["the .wasm missing", "formula_calc.wasm", { status: 404 }],
+    ["the .wasm not a module", "formula_calc.wasm", { status: 200, contentType: "application/wasm", body: "not wasm" }],
+]) {
+    await page.setRequestInterception(true);
+    const onRequest = request => new URL(request.url()).pathname === `/${file}` ? request.respond(answer) : request.continue();
+    page.on("request", onRequest);
+    brokenModule = file === "formula.js";
+    await page.goto(pageUrl);
+    Check(`${name}: its one line instead of the window`, await FailedPage(), failed);
+    brokenModule = false;
+    page.off("request", onRequest);
+    await page.setRequestInterception(false);
+}
+// A browser that runs no modules at all skips the module and runs the page's classic script.
+{
+    await page.setRequestInterception(true);
+    const onRequest = request => request.url() === pageUrl
+        ? readFile(join(httpDir, "formula.html"), "utf8", (error, html) => request.respond({ status: 200,
+            contentType: "text/html", body: html.replace('<script type="module"', '<script type="text/x-unknown"') }))
+        : request.continue();
+    page.on("request", onRequest);
+    await page.goto(pageUrl);
+    Check("a browser without modules: its one line instead of the window", await FailedPage(), failed);
+    page.off("request", onRequest);
+    await page.setRequestInterception(false);
+}
 
 // ---- A browser without WebAssembly ----
 await page.evaluateOnNewDocument(() => { delete globalThis.WebAssembly; });
 Check("without WebAssembly the page says so in one line", [await Open(), await page.evaluate(() =>
     [Failure.hidden, Form1.hidden, Failure.textContent.includes("\n")])], ["failed", [false, true, false]]);
+await page.goto(pageUrl);
+Check("without WebAssembly: its one line instead of the window", await FailedPage(), failed);
 await browser.close();
 
 // ---- The regional separator ----

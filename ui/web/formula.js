@@ -266,14 +266,24 @@ ErrorBox.addEventListener("cancel", event => {
     event.preventDefault();
     CloseError();
 });
-ErrorBox.addEventListener("keydown", event => {
-    if (event.key === "Enter" || event.key === " " || event.key === "Escape") {
+// While the box is open its one button keeps the focus for the keys: a click into the message
+// (to select its text) or beside the box moves the focus away, and the next key brings it back
+// before it acts, so that Enter, Space and Escape still close the box and Ctrl+C still copies
+// the selection. Tab and Shift+Tab stay on the button.
+document.addEventListener("keydown", event => {
+    if (!ErrorBox.open)
+        return;
+    if (document.activeElement !== ErrorOK)
+        ErrorOK.focus({ preventScroll: true });
+    if (event.key === "Tab") {
+        event.preventDefault();
+    } else if (event.key === "Enter" || event.key === " " || event.key === "Escape") {
         // Keeping the key from its default also keeps it from pressing the control that takes
         // the focus back.
         event.preventDefault();
         CloseError();
     }
-});
+}, { capture: true });
 
 // ---- Keys and mouse ----
 
@@ -383,4 +393,9 @@ Button1.addEventListener("click", () => {
         started.then(loaded => loaded());
 });
 Memo1.value = "";
+// The window shows from here on (the stylesheet hides it until then); the focus starts in Edit1
+// also where the browser's own autofocus came while it was hidden.
+document.documentElement.dataset.state ||= "window";
+if (document.activeElement === document.body)
+    Edit1.focus();
 performance.mark("window");
