@@ -249,7 +249,15 @@ echo "-- the screenshot"
 check_screenshot "$artifacts/window.png"
 
 echo "-- closing with Alt+F4, under a window manager"
-mkdir -p "$work/config"
+mkdir -p "$work/config/openbox"
+# openbox grabs each button press inside a window, to focus and raise it, and lets the press reach
+# the program only once it has handled it; keys sent right after a click can overtake the click
+# there and land in the box that had the focus before. The window is active already whenever this
+# test clicks, so its configuration keeps no bindings for presses inside a window.
+if [[ -f /etc/xdg/openbox/rc.xml ]]; then
+    sed '/<context name="Client">/,/<\/context>/{/<context name="Client">/b;/<\/context>/b;d}' \
+        /etc/xdg/openbox/rc.xml >"$work/config/openbox/rc.xml"
+fi
 HOME=$work XDG_CONFIG_HOME=$work/config openbox --sm-disable >"$artifacts/openbox.log" 2>&1 &
 wait_for 10 window_managed ||
     give_up "openbox did not take the window over"

@@ -32,7 +32,6 @@ finish() {
     fi
     [[ -n $work ]] && rm -rf "$work"
     echo "deb: $passed passed, $failed failed"
-    ((failed == 0))
 }
 trap finish EXIT
 
@@ -173,3 +172,6 @@ if ((${#left[@]} == 0)); then
 else
     fail "left behind: ${left[*]}"
 fi
+
+# The verdict: an EXIT trap's own status does not become the script's.
+((failed == 0))

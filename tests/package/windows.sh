@@ -47,7 +47,6 @@ finish() {
     wait 2>/dev/null
     [[ -n $work ]] && rm -rf "$work"
     echo "windows: $passed passed, $failed failed"
-    ((failed == 0))
 }
 trap finish EXIT
 
@@ -68,7 +67,7 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/formula-windows.XXXXXX")
 
 echo "-- the zip $(basename "$zip")"
 unzip -l "$zip" | sed 's/^/     /'
-listing=$(unzip -Z1 "$zip" | sort | tr '\n' ' ')
+listing=$(unzip -Z1 "$zip" | LC_ALL=C sort | tr '\n' ' ')
 expected="formula-$version-win64/LICENSE.txt formula-$version-win64/README.txt formula-$version-win64/formula.exe "
 if [[ $listing == "$expected" ]]; then
     pass "the zip holds formula.exe, README.txt and LICENSE.txt in formula-$version-win64/"
@@ -170,9 +169,9 @@ key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\formula'
 snapshot() { # name
     wineserver -w
     (cd "$WINEPREFIX/drive_c" && find . -path ./windows -prune -o \
-        \( -path './users/*/Temp/*' -type d \) -o -print | sort) >"$work/$1.files"
+        \( -path './users/*/Temp/*' -type d \) -o -print | LC_ALL=C sort) >"$work/$1.files"
     grep -h '^\[' "$WINEPREFIX/user.reg" "$WINEPREFIX/system.reg" | sed 's/\] [0-9]*$/]/' |
-        sort >"$work/$1.keys"
+        LC_ALL=C sort >"$work/$1.keys"
 }
 snapshot before
 
@@ -287,3 +286,6 @@ if diff "$work/before.keys" "$work/after.keys" >"$work/keys.diff"; then
 else
     fail "registry keys changed from before the install: $(grep '^[<>]' "$work/keys.diff" | tr '\n' ' ')"
 fi
+
+# The verdict: an EXIT trap's own status does not become the script's.
+((failed == 0))

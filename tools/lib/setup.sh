@@ -25,4 +25,4 @@ install_packages() {
 
 # The time now in seconds, and the seconds from the first such time to the second, to a tenth.
 now() { date +%s.%N; }
-seconds() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.1f", b - a }'; }
+seconds() { LC_ALL=C awk -v a="$1" -v b="$2" 'BEGIN { printf "%.1f", b - a }'; }
