@@ -1,6 +1,7 @@
 // The page in headless chromium, driven as a person would: typed keys, clicks, Tab, Enter, Space,
 // Escape; the output box, the error box and the focus read back. Screenshots of the window and of
-// the error box are kept in the artefacts folder.
+// the error box (also with a wrapped message and with bidirectional controls) are kept in the
+// artefacts folder.
 //   node e2e.mjs HTTP_DIR SINGLE_FILE ARTEFACTS_DIR NODE_MODULES CHROMIUM
 import { createServer } from "node:http";
 import { createRequire } from "node:module";
@@ -335,17 +336,72 @@ Check("blanks and a percent sign as typed", await DialogText(), "'  12 ' is not 
 await page.keyboard.press("Enter");
 
 // ---- Hostile texts, pasted ----
+// How the error box lays its message out: the text it holds, whether the fixed text after the
+// quote reads left to right and line by line (with `whole`, every character of the message),
+// whether the apostrophes stand right before and after the quoted text's first and last lines,
+// and which elements it made.
+async function MessageLayout(whole = false) {
+    return page.evaluate(whole => {
+        const range = document.createRange();
+        // A character's own box: the last its range gives (see the first-line measure).
+        const box = (node, i) => {
+            range.setStart(node, i);
+            range.setEnd(node, i + 1);
+            const rects = range.getClientRects();
+            const r = rects[rects.length - 1];
+            return [Math.round(r.top), r.left, r.right];
+        };
+        const inOrder = boxes => boxes.every((b, i) => i === 0 || b[0] > boxes[i - 1][0]
+            || (b[0] === boxes[i - 1][0] && b[1] >= boxes[i - 1][2] - 0.5));
+        const texts = [];
+        const walker = document.createTreeWalker(ErrorText, NodeFilter.SHOW_TEXT);
+        while (walker.nextNode())
+            texts.push(walker.currentNode);
+        const after = ErrorText.lastChild;
+        const fixed = [...Array(after.length).keys()].map(i => box(after, i));
+        const all = whole ? texts.flatMap(node => [...Array(node.length).keys()].map(i => box(node, i))) : [];
+        const quoted = ErrorText.querySelector(".quoted");
+        // The boxes of the quoted text's lines, or of the parts of them that differ in direction.
+        range.selectNodeContents(quoted);
+        const lines = [...range.getClientRects()].filter(r => r.width > 0).map(r => [Math.round(r.top), r.left, r.right]);
+        const firstTop = Math.min(...lines.map(r => r[0]));
+        const lastTop = Math.max(...lines.map(r => r[0]));
+        const opening = box(ErrorText.firstChild, 0);
+        const closing = fixed[0];
+        return {
+            text: ErrorText.textContent,
+            inOrder: inOrder(fixed) && inOrder(all),
+            apostrophes: lines.length === 0 || (opening[0] === firstTop && closing[0] === lastTop
+                && opening[2] <= Math.min(...lines.filter(r => r[0] === firstTop).map(r => r[1])) + 0.5
+                && closing[1] >= Math.max(...lines.filter(r => r[0] === lastTop).map(r => r[2])) - 0.5),
+            elements: [...ErrorText.querySelectorAll("*")].every(e => e.matches("span.quoted, span.quoted > span.control"))
+                && ErrorText.querySelectorAll(".quoted").length === 1,
+            injected: window.injected ?? 0,
+        };
+    }, whole);
+}
+const laidOut = text => ({ text: `'${text}' is not a valid integer value.`, inOrder: true, apostrophes: true,
+    elements: true, injected: 0 });
 const hostile = [
     ["control characters", "\u0001\u0007\u001b[31m1\u007f"],
     ["a NUL", "12\u00003"],
     ["a right-to-left override", "\u202E12"],
+    ["a right-to-left embedding", "\u202Babc def"],
+    ["an unclosed right-to-left isolate", "\u2067abc"],
     ["an isolate closed early", "\u2069\u202Eabc\u2067"],
+    ["controls of every kind in a row", "\u2069\u2069\u202E\u202B\u2067\u2068\u2066\u202D\u202A\u200F\u061Cx"],
+    ["a closed override, then an open one", "\u202Eab\u202Ccd\u202Eef"],
     ["right-to-left text", "שלום 12"],
+    ["right-to-left text with an override", "\u202Dשלום\u202E 12 عربي"],
     ["a lone high surrogate", "1\uD800"],
     ["a lone low surrogate", "\uDC001"],
     ["markup", "<b>1</b><script>window.injected = 1</script><img src=x onerror=window.injected=2>"],
+    ["a wrapping override", "\u202E" + "one two three four five six seven eight nine ten eleven twelve thirteen"],
+    ["a wrapping isolate closed early", "\u2069\u202Eone two three four five \u2069six seven eight nine ten\u2067"],
+    ["a long word with controls", ("abcdefgh\u202E").repeat(12)],
 ];
-for (const [name, text] of hostile) {
+// Pastes a text into Edit1 and clicks with 1 in Edit2.
+async function Refuse(text) {
     await page.focus("#Edit1");
     await page.keyboard.down("Control");
     await page.keyboard.press("KeyA");
@@ -353,27 +409,34 @@ for (const [name, text] of hostile) {
     await Paste(text);
     await TypeInto("Edit2", "1");
     await page.click("#Button1");
-    const shown = await page.evaluate(() => {
-        // The fixed text after the quoted box, character by character, must run left to right.
-        const after = ErrorText.lastChild;
-        const range = document.createRange();
-        const boxes = [];
-        for (let i = 0; i < after.length; ++i) {
-            range.setStart(after, i);
-            range.setEnd(after, i + 1);
-            const r = range.getBoundingClientRect();
-            boxes.push([Math.round(r.top), r.left]);
-        }
-        const inOrder = boxes.every((b, i) => i === 0 || b[0] > boxes[i - 1][0] || b[1] > boxes[i - 1][1]);
-        const quoted = ErrorText.querySelector(".quoted").getBoundingClientRect();
-        return { text: ErrorText.textContent, inOrder, quoteBeforeBox: ErrorText.firstChild.textContent === "'",
-            elements: ErrorText.querySelectorAll("*").length, injected: window.injected ?? 0,
-            afterBox: boxes.length > 0 && (boxes[0][1] >= quoted.right - 0.5 || boxes[0][0] > quoted.top) };
-    });
-    Check(`${name}: message as typed, fixed text in order`, shown, { text: `'${text}' is not a valid integer value.`,
-        inOrder: true, quoteBeforeBox: true, elements: 1, injected: 0, afterBox: true });
+}
+for (const [name, text] of hostile) {
+    await Refuse(text);
+    Check(`${name}: message as typed, fixed text in order`, await MessageLayout(), laidOut(text));
+    if (name === "a wrapping isolate closed early")
+        await page.screenshot({ path: join(artefacts, "dialog-bidi.png") });
     await page.keyboard.press("Enter");
     Check(`${name}: nothing lost from the box`, await Value("Edit1"), text);
+}
+// Many runs of controls: the rest past the last box the page makes is one box, fixed text still in order.
+for (const runs of [2047, 2048, 2049, 100000]) {
+    const text = "\u202Ea".repeat(runs) + "\u2069\u202Eend";
+    await Refuse(text);
+    await page.waitForFunction(() => ErrorBox.open, { timeout: 60000 });
+    const { inOrder, elements } = await MessageLayout();
+    Check(`${runs + 1} runs of controls: message as typed, fixed text in order`, [await DialogText() === `'${text}' is not a valid integer value.`,
+        inOrder, elements, await page.$$eval("#ErrorText .control", e => e.length)], [true, true, true, Math.min(runs + 1, 2048)]);
+    await page.keyboard.press("Enter");
+}
+// A refused text that wraps: the message is one text, read in order line by line.
+for (const [name, text] of [["wrapped words", "one two three four five six seven eight nine ten eleven twelve thirteen"],
+    ["a wrapped word", "0123456789".repeat(12)], ["wrapped words and blanks", "alpha   beta   gamma   delta   epsilon   zeta   eta"]]) {
+    await Refuse(text);
+    const layout = await MessageLayout(true);
+    Check(`${name}: one wrapped message in order`, layout, laidOut(text));
+    if (name === "wrapped words")
+        await page.screenshot({ path: join(artefacts, "dialog-wrapped.png") });
+    await page.keyboard.press("Enter");
 }
 for (const megabytes of [1, 10]) {
     const text = "1234567890".repeat(megabytes * 104858) + "x";
@@ -387,6 +450,8 @@ for (const megabytes of [1, 10]) {
     await page.click("#Button1");
     await page.waitForFunction(() => ErrorBox.open, { timeout: 60000 });
     const length = await page.evaluate(() => ErrorText.textContent.length);
+    if (megabytes === 1)
+        Check("1 MB pasted: the sentence right after the text", await MessageLayout(), laidOut(text));
     const shown = performance.now();
     await page.keyboard.press("Enter");
     Check(`${megabytes} MB pasted: the whole text in the message and in the box`,

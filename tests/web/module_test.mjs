@@ -76,6 +76,24 @@ for (const [x, y, named] of refused)
         assert.ok(r.start <= 1);
     });
 
+// The runs of bidirectional controls in a message, as the page boxes them: every control of the
+// shared rule, no other character.
+function controlRuns() {
+    const runs = [];
+    for (let at = calc._BidiControlRun(0); at < answerLength(); at = calc._BidiControlRun(runs.at(-1)[1]))
+        runs.push([at, calc._BidiControlRunEnd()]);
+    return runs;
+}
+for (const [x, expected] of [
+    ["abc", []], ["\u202Eabc", [[1, 2]]], ["a\u2069\u202Eb\u2067", [[2, 4], [5, 6]]],
+    ["\u061C\u200E\u200F\u202A\u202B\u202C\u202D\u202E\u2066\u2067\u2068\u2069", [[1, 13]]],
+    ["\u200B\u200D\u2029\u2065\u206A\u202F\u00AD\uFEFF", []], ["x\u202E", [[2, 3]]],
+])
+    check(`control runs of ${JSON.stringify(x)}`, () => {
+        compute(x, "1");
+        assert.deepEqual(controlRuns(), expected);
+    });
+
 check("ten megabytes", () => {
     const text = "9".repeat(10 << 20) + "\u202E";
     const started = performance.now();

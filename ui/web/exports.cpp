@@ -8,6 +8,7 @@
 #include "calc/integer_input.h"
 #include "ui/frame/frame_rules.h"
 #include "ui/frame/layout_rules.h"
+#include "ui/frame/utf16.h"
 #include "ui/web/text.h"
 
 #include <emscripten.h>
@@ -24,6 +25,8 @@ std::u16string g_answer;
 // Where the text of the input box stands in an error message.
 std::size_t g_quotedStart = 0;
 std::size_t g_quotedLength = 0;
+// The end of the run of bidirectional controls that BidiControlRun found.
+std::size_t g_controlRunEnd = 0;
 
 // The text lower-cased by the JavaScript engine's default locale, written into the module's
 // memory as UTF-16 for the caller to free; its length in code units is stored at `length`.
@@ -111,6 +114,21 @@ EMSCRIPTEN_KEEPALIVE const int* ScaledRect(
     edges[3] = rect.height;
     return edges;
 }
+
+// Returns where the next run of explicit bidirectional controls of the answer begins, at `from`
+// or after it, or the answer's length where none follows; BidiControlRunEnd then gives where
+// that run ends.
+EMSCRIPTEN_KEEPALIVE std::size_t BidiControlRun(std::size_t from)
+{
+    std::size_t start = from;
+    while (start < g_answer.size() && !frame::IsBidiControl(g_answer[start]))
+        ++start;
+    g_controlRunEnd = start;
+    while (g_controlRunEnd < g_answer.size() && frame::IsBidiControl(g_answer[g_controlRunEnd]))
+        ++g_controlRunEnd;
+    return start;
+}
+EMSCRIPTEN_KEEPALIVE std::size_t BidiControlRunEnd() { return g_controlRunEnd; }
 
 EMSCRIPTEN_KEEPALIVE const char16_t* AnswerText() { return g_answer.data(); }
 EMSCRIPTEN_KEEPALIVE std::size_t AnswerLength() { return g_answer.size(); }

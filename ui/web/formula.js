@@ -20,6 +20,8 @@ const kTabOrder = [Edit1, Edit2, Button1, Memo1];
 const kDesignTextHeight = 13;
 // An input box is as high as its font's text and its borders and margins, 8 pixels in all.
 const kEditBorders = 8;
+// The most boxes the error box makes for the runs of bidirectional controls in a refused text.
+const kControlBoxes = 2048;
 // String.fromCharCode takes the code units of a text in slices of this many.
 const kSliceUnits = 32768;
 
@@ -36,6 +38,8 @@ async function LoadCalculation() {
     const answerLength = module.cwrap("AnswerLength", "number", []);
     const quotedStart = module.cwrap("QuotedStart", "number", []);
     const quotedLength = module.cwrap("QuotedLength", "number", []);
+    const controlRun = module.cwrap("BidiControlRun", "number", ["number"]);
+    const controlRunEnd = module.cwrap("BidiControlRunEnd", "number", []);
     const scaledRect = module.cwrap("ScaledRect", "number", Array(6).fill("number"));
 
     // The texts one after the other in the module's buffer, unit by unit, so that a lone
@@ -74,7 +78,20 @@ async function LoadCalculation() {
             put(x, y);
             if (click(x.length, y.length) === 0)
                 return { result: answer() };
-            return { message: answer(), quotedStart: quotedStart(), quotedLength: quotedLength() };
+            const start = quotedStart();
+            const end = start + quotedLength();
+            // The runs of bidirectional controls in the refused text, as [start, end) pairs.
+            const controls = [];
+            for (let at = controlRun(start); at < end; at = controlRun(controls.at(-1)[1])) {
+                // Past so many runs the rest of the text is one run: a box for each would take
+                // the browser seconds to lay out.
+                if (controls.length === kControlBoxes - 1) {
+                    controls.push([at, end]);
+                    break;
+                }
+                controls.push([at, Math.min(end, controlRunEnd())]);
+            }
+            return { message: answer(), quotedStart: start, quotedLength: end - start, controls };
         },
     };
 }
@@ -234,13 +251,24 @@ let restoringFocus = false;
 // The control that had the focus when the error box opened.
 let focusBeforeError = null;
 
-// Shows the message in the page's one modal box, the application title as its caption, with the
-// refused text in a box of its own.
-function ShowError(caption, message, quotedStart, quotedLength) {
+// Shows the message in the page's one modal box, the application title as its caption. The
+// message is one text that wraps as a whole; the refused text in it keeps its bidirectional
+// controls (they are copied with it), but each run of them stands in a box of its own, where it
+// acts on nothing but itself: it can neither reorder the fixed text nor end the quote's order.
+function ShowError(caption, message, quotedStart, quotedLength, controls) {
     focusBeforeError = document.activeElement;
     const quoted = document.createElement("span");
     quoted.className = "quoted";
-    quoted.textContent = message.substr(quotedStart, quotedLength);
+    let at = quotedStart;
+    for (const [start, end] of controls) {
+        const run = document.createElement("span");
+        run.className = "control";
+        run.textContent = message.slice(start, end);
+        quoted.append(message.slice(at, start), run);
+        at = end;
+    }
+    quoted.append(message.slice(at, quotedStart + quotedLength));
+    quoted.normalize();
     ErrorCaption.textContent = caption;
     ErrorText.replaceChildren(message.slice(0, quotedStart), quoted, message.slice(quotedStart + quotedLength));
     ErrorText.scrollTop = 0;
@@ -359,7 +387,7 @@ function Button1Click(calculation, title) {
     calculation.readSeparator();
     const answer = calculation.click(Edit1.value, Edit2.value);
     if (answer.message !== undefined)
-        ShowError(title, answer.message, answer.quotedStart, answer.quotedLength);
+        ShowError(title, answer.message, answer.quotedStart, answer.quotedLength, answer.controls);
     else
         ReplaceFirstLine(Memo1, answer.result);
 }
