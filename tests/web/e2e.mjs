@@ -488,11 +488,16 @@ Check("the window grows to what the controls reach, the page scrolls", await pag
     [Math.max(348, reach[0]), Math.max(300, reach[1]), true]);
 await page.screenshot({ path: join(artefacts, "page-large-text.png") });
 await page.setViewport({ width: 400, height: 340 });
-await TypeInto("Memo1", "larger text wraps sooner in the same box");
-const largeBefore = await Value("Memo1");
-const largeLength = await FirstLineByKeys();
-await Compute("2", "3");
-Check("first line replaced with larger text", await Value("Memo1"), "6.48074069840786" + largeBefore.slice(largeLength));
+for (const [name, text] of [["words", "larger text wraps sooner in the same box"],
+    ["soft hyphens", "abc\u00addef\u00adghi\u00adjkl\u00admno\u00adpqr\u00adstu\u00advwx\u00adyz"]]) {
+    await TypeInto("Memo1", "");
+    await Paste(text);
+    const largeBefore = await Value("Memo1");
+    const largeLength = await FirstLineByKeys();
+    await Compute("2", "3");
+    Check(`first line replaced with larger text: ${name}`, [largeLength > 0 && largeLength < text.length, await Value("Memo1")],
+        [true, "6.48074069840786" + largeBefore.slice(largeLength)]);
+}
 await session.send("Page.setFontSizes", { fontSizes: { standard: 16 } });
 
 // ---- A high-density screen: the 2x pictures, drawn at the same size ----
