@@ -16,10 +16,18 @@ const ErrorText = document.getElementById("ErrorText");
 const ErrorOK = document.getElementById("ErrorOK");
 
 const kTabOrder = [Edit1, Edit2, Button1, Memo1];
-// The height of the text "0" in the window font at the design's text size.
-const kDesignTextHeight = 13;
-// An input box is as high as its font's text and its borders and margins, 8 pixels in all.
-const kEditBorders = 8;
+
+// A number of the window's definition, as the stylesheet carries it.
+function DesignConstant(name) {
+    const value = Number(getComputedStyle(Form1).getPropertyValue(name));
+    if (!(value > 0))
+        throw new Error(`the stylesheet gives no ${name}`);
+    return value;
+}
+// The height of the text "0" in the window font at the design's text size, and the pixels an
+// input box adds to its text's height for its borders and margins.
+const kDesignTextHeight = DesignConstant("--design-text-height");
+const kEditBorders = DesignConstant("--edit-borders");
 // The most boxes the error box makes for the runs of bidirectional controls in a refused text.
 const kControlBoxes = 2048;
 // String.fromCharCode takes the code units of a text in slices of this many.
