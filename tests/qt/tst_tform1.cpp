@@ -522,18 +522,22 @@ void TstTForm1::labelsNameTheirBoxes()
         QCOMPARE(labels.size(), 1);
         QCOMPARE(labels.first().first->object(), Control<QLabel>(pair.label));
     }
-    // What a screen reader reads for the output box and the two pictures.
+    // What a screen reader reads for the window, the output box and the two pictures.
     struct Named {
-        const char* control;
+        QWidget* control;
         QString name;
+        QAccessible::Role role;
     };
-    for (const Named& named : { Named { "Memo1", QStringLiteral("Результат") },
-             Named { "Image1", QStringLiteral("√(F² + F)") },
-             Named { "Image2", QStringLiteral("F = x * y") } }) {
-        QAccessibleInterface* control
-            = QAccessible::queryAccessibleInterface(Control<QWidget>(named.control));
+    for (const Named& named : { Named { m_form.get(), QStringLiteral("Функция"), QAccessible::Window },
+             Named { Control<QWidget>("Memo1"), QStringLiteral("Результат"),
+                 QAccessible::EditableText },
+             Named { Control<QWidget>("Image1"), QStringLiteral("√(F² + F)"), QAccessible::Graphic },
+             Named { Control<QWidget>("Image2"), QStringLiteral("F = x * y"),
+                 QAccessible::Graphic } }) {
+        QAccessibleInterface* control = QAccessible::queryAccessibleInterface(named.control);
         QVERIFY(control);
         QCOMPARE(control->text(QAccessible::Name), named.name);
+        QCOMPARE(control->role(), named.role);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "calc/integer_input.h"
 #include "ui/frame/form_design.h"
 #include "ui/frame/layout_rules.h"
+#include "ui/qt/accessibility.h"
 #include "ui/qt/application.h"
 #include "ui/qt/first_line.h"
 #include "ui/qt/outer_size.h"
@@ -94,6 +95,8 @@ void TForm1::Button1Click()
     Y = calc::ParseInputInteger(ui->Edit2->text().toStdString());
     const std::string result = calc::FormatResultText(calc::FormulaValue(X, Y));
     ReplaceFirstLine(ui->Memo1, QString::fromStdString(result));
+    // The focus stays where it is, on the button: the new result is read out as a notice.
+    Announce(ui->Memo1, QString::fromStdString(result));
 }
 
 void TForm1::KeepCaretSteadyForLongTexts()
