@@ -177,13 +177,12 @@ class Run:
     def close(self):
         for holder in self.holders:
             self.ws.release(holder)
-        code = self.program.close()
-        return code
+        return self.program.close()
 
     # What the accessibility bus shows.
     def main_window(self):
         for top in self.children(self.app):
-            if top.name == harness.CAPTION:
+            if top.getRoleName() not in ("alert", "dialog"):
                 return top
         raise Mismatch("the main window", harness.CAPTION,
                        [top.name for top in self.children(self.app)])
@@ -356,8 +355,7 @@ class Run:
     # The steps.
     def click(self, name, repeat=1):
         box = self.extents(self.control(name))
-        if name == "Button1" or name == "Memo1" or name in ("Edit1", "Edit2"):
-            self.before_click = self.memo_state()
+        self.before_click = self.memo_state()
         self.ws.xdotool("mousemove", box.x + box.width // 2, box.y + box.height // 2,
                         "click", "--repeat", repeat, "1")
 
