@@ -439,7 +439,14 @@ class Run:
         if what == "clipboard":
             return self.clipboard()
         if what == "announced":
-            return self.announced()
+            # Events travel on the bus apart from the keys and clicks that the program has been
+            # seen to handle: they get a little time to arrive.
+            deadline = time.monotonic() + 5
+            seen = self.announced()
+            while seen != expected and time.monotonic() < deadline:
+                time.sleep(0.1)
+                seen = self.announced()
+            return seen
         if what == "accessible":
             return self.accessible(expected)
         if what == "layout":
