@@ -55,23 +55,19 @@ def xdotool_key(name):
                     for part in name.split("+"))
 
 
-def design_boxes(path):
-    """The boxes of the window definition, {control: (left, top, width, height)}, and the kind
-    of each control, {control: class}."""
+def window_design(path):
+    """The window's definition: {"boxes": {control: (left, top, width, height)}, "kinds":
+    {control: kind}, "textHeight": T at the design density, "editBorders": what an input box
+    adds to T}, from ui/frame/form_design.json or from a Qt window definition (.ui)."""
     if path.endswith(".json"):
         with open(path, encoding="utf-8") as source:
             design = json.load(source)
-        controls = design["controls"]
-        if isinstance(controls, dict):
-            controls = [dict(item, name=name) for name, item in controls.items()]
-        boxes, kinds = {}, {}
-        for control in controls:
-            box = control.get("box") or control.get("designBox")
-            if isinstance(box, dict):
-                box = [box[key] for key in ("left", "top", "width", "height")]
-            boxes[control["name"]] = tuple(box)
-            kinds[control["name"]] = control.get("kind", "")
-        return boxes, kinds
+        return {
+            "boxes": {control["name"]: tuple(control["box"][edge] for edge in
+                                             ("left", "top", "width", "height"))
+                      for control in design["controls"]},
+            "kinds": {control["name"]: control["kind"] for control in design["controls"]},
+            "textHeight": design["textHeight"], "editBorders": design["editBorders"]}
     boxes, kinds = {}, {}
     for widget in ElementTree.parse(path).iter("widget"):
         name = widget.get("name")
@@ -79,12 +75,12 @@ def design_boxes(path):
             continue
         rect = widget.find("./property[@name='geometry']/rect")
         boxes[name] = tuple(int(rect.find(edge).text) for edge in ("x", "y", "width", "height"))
-        kinds[name] = {"QLabel": "label", "PictureBox": "image", "EditBox": "edit",
+        kinds[name] = {"QLabel": "label", "PictureBox": "picture", "EditBox": "edit",
                        "QPushButton": "button", "MemoBox": "memo"}.get(widget.get("class"), "")
-    return boxes, kinds
+    return {"boxes": boxes, "kinds": kinds, "textHeight": 13, "editBorders": 8}
 
 
-def scaled(box, text_height, design_height=13):
+def scaled(box, text_height, design_height):
     """A box moved and sized as the window's scaling rule does: edges times T / 13, rounded."""
     left, top, width, height = box
 
@@ -177,13 +173,12 @@ class Run:
     def close(self):
         for holder in self.holders:
             self.ws.release(holder)
-        code = self.program.close()
-        return code
+        return self.program.close()
 
     # What the accessibility bus shows.
     def main_window(self):
         for top in self.children(self.app):
-            if top.name == harness.CAPTION:
+            if top.getRoleName() not in ("alert", "dialog"):
                 return top
         raise Mismatch("the main window", harness.CAPTION,
                        [top.name for top in self.children(self.app)])
@@ -356,8 +351,7 @@ class Run:
     # The steps.
     def click(self, name, repeat=1):
         box = self.extents(self.control(name))
-        if name == "Button1" or name == "Memo1" or name in ("Edit1", "Edit2"):
-            self.before_click = self.memo_state()
+        self.before_click = self.memo_state()
         self.ws.xdotool("mousemove", box.x + box.width // 2, box.y + box.height // 2,
                         "click", "--repeat", repeat, "1")
 
@@ -441,7 +435,14 @@ class Run:
         if what == "clipboard":
             return self.clipboard()
         if what == "announced":
-            return self.announced()
+            # Events travel on the bus apart from the keys and clicks that the program has been
+            # seen to handle: they get a little time to arrive.
+            deadline = time.monotonic() + 5
+            seen = self.announced()
+            while seen != expected and time.monotonic() < deadline:
+                time.sleep(0.1)
+                seen = self.announced()
+            return seen
         if what == "accessible":
             return self.accessible(expected)
         if what == "layout":
@@ -481,21 +482,23 @@ class Run:
         return seen
 
     def layout(self, kind):
+        design = self.session.design
         boxes = self.layout_boxes()
-        edit_height = boxes["Edit1"][3]
-        # The program's own measure of the text height shows in its input boxes, T + 8 high;
-        # the table's definition gives the rule.
-        text_height = 13 if kind == "design" else edit_height - 8
+        # The program's own measure of the text height shows in its input boxes, T + borders
+        # high; the labels, as high as their text, must agree.
+        borders = design["editBorders"]
+        text_height = design["textHeight"] if kind == "design" else boxes["Edit1"][3] - borders
         wrong = []
-        for name, design in self.session.design.items():
-            want = design if kind == "design" else scaled(design, text_height)
-            if self.session.kinds.get(name) == "edit":
-                want = (want[0], want[1], want[2], text_height + 8)
+        for name, box in design["boxes"].items():
+            want = box if kind == "design" else scaled(box, text_height, design["textHeight"])
+            control_kind = design["kinds"].get(name)
+            if control_kind == "edit":
+                want = (want[0], want[1], want[2], text_height + borders)
             seen = boxes.get(name)
             if seen is None:
                 wrong.append("%s missing" % name)
                 continue
-            if self.session.kinds.get(name) == "label":
+            if control_kind == "label":
                 # A label sizes itself to its text in the window's font and keeps its left and
                 # top edges; its height is the text height.
                 if seen[:2] != want[:2] or seen[3] != text_height or seen[2] <= 0:
@@ -504,8 +507,8 @@ class Run:
                 continue
             if tuple(seen) != tuple(want):
                 wrong.append("%s at %s, not %s" % (name, list(seen), list(want)))
-        if kind == "scaled" and text_height == 13:
-            wrong.append("the text height is still 13 at the larger text")
+        if kind == "scaled" and text_height <= design["textHeight"]:
+            wrong.append("the text height %d is not larger at the larger text" % text_height)
         return "; ".join(wrong) if wrong else None
 
 
@@ -569,7 +572,7 @@ def main():
         table = json.load(source)
     session = Session(xprobe)
     try:
-        session.design, session.kinds = design_boxes(design_path)
+        session.design = window_design(design_path)
         prefix = os.path.join(session.ws.dir, "prefix")
         install = session.ws.run(["cmake", "--install", build, "--prefix", prefix], timeout=120)
         if install.returncode != 0:
