@@ -5,6 +5,7 @@
 #include "resources/win32/resource.h"
 #include "ui/frame/form_design.h"
 #include "ui/win32/accessible.h"
+#include "ui/win32/announcement.h"
 #include "ui/win32/application.h"
 #include "ui/win32/first_line.h"
 #include "ui/win32/os_error.h"
@@ -234,8 +235,11 @@ void TForm1::Button1Click()
 {
     X = calc::ParseInputInteger(win32::Utf8FromUtf16(win32::WindowText(Edit1)));
     Y = calc::ParseInputInteger(win32::Utf8FromUtf16(win32::WindowText(Edit2)));
-    const std::string result = calc::FormatResultText(calc::FormulaValue(X, Y));
-    win32::ReplaceFirstLine(Memo1, win32::Utf16FromUtf8(result));
+    const std::wstring result
+        = win32::Utf16FromUtf8(calc::FormatResultText(calc::FormulaValue(X, Y)));
+    win32::ReplaceFirstLine(Memo1, result);
+    // The focus stays on the button: a screen reader is told the result.
+    win32::Announce(Memo1, result);
 }
 
 LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
