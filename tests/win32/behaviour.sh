@@ -4,10 +4,11 @@
 # with a person's keys and clicks through the X server (xdotool) and the clipboard set as another
 # program sets it; what anyone could observe afterwards (texts, lines, focus, selections, the
 # error box, the clipboard, the accessibility interface, the controls' boxes) is read back
-# through formula_driver. One line per row: "ok win32: ROW", or one "FAIL win32: ROW: WHAT
-# expected E, saw S" per expectation it missed; a row the program leaves out by its platform's
-# convention prints "skip win32: ROW: WHY". The session (X server, openbox, the private prefix
-# ARTIFACT_DIR/../behaviour-prefix, the driver) is wine_session.sh's.
+# through formula_driver. One line per row: "ok win32: ROW" (with what this system cannot show,
+# in brackets), or one "FAIL win32: ROW: WHAT expected E, saw S" per expectation it missed; a row
+# the program leaves out by its platform's convention prints "skip win32: ROW: WHY". A screenshot
+# of each row's end is left as row-N.png in the run's folder. The session (X server, openbox, the
+# private prefix ARTIFACT_DIR/../behaviour-prefix, the driver) is wine_session.sh's.
 #
 # Usage: behaviour.sh FORMULA_EXE DRIVER_EXE ARTIFACT_DIR [ROW_NAME_PATTERN]
 # (exit code 77: skipped)
@@ -50,6 +51,8 @@ declare -A x_key=([Tab]=Tab [Shift+Tab]=shift+Tab [Enter]=Return [Shift+Enter]=s
 
 row_name=
 row_failures=0
+# What the row could not check on this system, said on its line.
+row_notes=
 miss() { # what expected seen
     report_check "FAIL win32: $row_name: $1 expected '$2', saw '$3'"
     failed=$((failed + 1))
@@ -218,7 +221,7 @@ expect_row() { # what fields...
         if ask announced; then
             [[ $answer == "$1" ]] || miss "announced" "$1" "$answer"
         else
-            report_check "note win32: $row_name: what was announced is not observable here: $answer"
+            row_notes+=" (not checked here: what was announced: $answer)"
         fi
         ;;
     accessible)
@@ -247,9 +250,11 @@ end_program() {
     stop_driver
 }
 finish_row() {
+    # The screen where the window and its error box stand, for a person to look at.
+    import -window root -crop 900x640+180+140 +repage "$artifacts/row-$number.png" 2>/dev/null
     end_program
     if [[ -n $row_name ]] && ((row_failures == 0)); then
-        report_check "ok win32: $row_name"
+        report_check "ok win32: $row_name$row_notes"
         passed=$((passed + 1))
     fi
     row_name=
@@ -275,7 +280,7 @@ while IFS=$'\t' read -r -u 3 kind a b c d e; do
             continue
         fi
         row_name=$a
-        row_failures=0
+        row_failures=0 row_notes=
         [[ -n $e ]] && echo "     $a: the Windows program's own expectations: $e"
         dpi=96 font_height=-11
         [[ $c == large ]] && dpi=144 font_height=-17
