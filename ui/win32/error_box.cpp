@@ -40,25 +40,6 @@ std::wstring BoxAsText(HWND box)
         + L"\r\n" + rule + WindowText(GetDlgItem(box, IDOK)) + L"   \r\n" + rule;
 }
 
-void CopyToClipboard(HWND owner, const std::wstring& text)
-{
-    if (!OpenClipboard(owner))
-        return;
-    EmptyClipboard();
-    if (HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t))) {
-        if (auto* target = static_cast<wchar_t*>(GlobalLock(memory))) {
-            std::copy(text.begin(), text.end(), target);
-            target[text.size()] = L'\0';
-            GlobalUnlock(memory);
-            if (!SetClipboardData(CF_UNICODETEXT, memory))
-                GlobalFree(memory);
-        } else {
-            GlobalFree(memory);
-        }
-    }
-    CloseClipboard();
-}
-
 // The OK button's rule: Ctrl+C (or Ctrl+Insert) copies the whole box, as in the system's box.
 LRESULT CALLBACK OkButtonProc(
     HWND button, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR)
@@ -69,7 +50,7 @@ LRESULT CALLBACK OkButtonProc(
         && GetKeyState(VK_CONTROL) < 0) {
         return Guarded([&] {
             const HWND box = GetParent(button);
-            CopyToClipboard(box, BoxAsText(box));
+            PutOnClipboard(box, BoxAsText(box));
             return LRESULT(0);
         });
     }
