@@ -14,12 +14,18 @@ const ErrorBox = document.getElementById("ErrorBox");
 const ErrorCaption = document.getElementById("ErrorCaption");
 const ErrorText = document.getElementById("ErrorText");
 const ErrorOK = document.getElementById("ErrorOK");
+const Announcement = document.getElementById("Announcement");
 
 const kTabOrder = [Edit1, Edit2, Button1, Memo1];
 // The height of the text "0" in the window font at the design's text size.
 const kDesignTextHeight = 13;
 // An input box is as high as its font's text and its borders and margins, 8 pixels in all.
 const kEditBorders = 8;
+// The error box's OK button at the design's text size, scaled like the window's controls.
+const kErrorButton = { left: 0, top: 0, width: 75, height: 23 };
+// The rule above and below a part of the error box's text on the clipboard, as the system's
+// message box writes it.
+const kClipboardRule = "-".repeat(27);
 // The most boxes the error box makes for the runs of bidirectional controls in a refused text.
 const kControlBoxes = 2048;
 // String.fromCharCode takes the code units of a text in slices of this many.
@@ -119,12 +125,30 @@ for (const control of ClientArea.children) {
         });
 }
 
+// T: the height of the text "0" in the element's font, by the font's own measure of it (its
+// ascent and descent, each rounded to whole pixels), as the desktop programs take it. A line box
+// differs by engine (Firefox gives DejaVu Sans at 11 px a line 14 pixels high, Chromium 13), and
+// so do the whole pixels each engine rounds a font's ascent to (Firefox up, Chromium to the
+// nearest): the measure is taken at a size where a pixel is a thousandth of the text, then scaled.
+const kMeasureSize = 1024;
+const textMeasure = document.createElement("canvas").getContext("2d");
+function TextHeightOf(element) {
+    const style = getComputedStyle(element);
+    textMeasure.font = `${style.fontStyle} ${style.fontWeight} ${kMeasureSize}px ${style.fontFamily}`;
+    const metrics = textMeasure.measureText("0");
+    // A browser without the font's measure has only the line box.
+    if (!(metrics.fontBoundingBoxAscent > 0))
+        return Math.round(element.getBoundingClientRect().height);
+    const scale = parseFloat(style.fontSize) / kMeasureSize;
+    return Math.round(metrics.fontBoundingBoxAscent * scale) + Math.round(metrics.fontBoundingBoxDescent * scale);
+}
+
 // Moves and sizes every control by T / 13 from its design place (the window's stylesheet): each
 // edge is scaled and rounded, the input boxes take the height of their text, the labels fit
 // their text, the pictures keep their own size; then the window is at least as large as the
 // controls reach, and the page scrolls where it is smaller.
 function AdaptLayoutToText(calculation) {
-    const textHeight = Math.round(TextHeight.getBoundingClientRect().height);
+    const textHeight = TextHeightOf(TextHeight);
     for (const [control, design] of designBoxes) {
         const box = calculation.scaledBox(design, textHeight);
         control.style.left = `${box.left}px`;
@@ -140,6 +164,9 @@ function AdaptLayoutToText(calculation) {
         right = Math.max(right, control.offsetLeft + control.offsetWidth);
         bottom = Math.max(bottom, control.offsetTop + control.offsetHeight);
     }
+    const button = calculation.scaledBox(kErrorButton, textHeight);
+    ErrorOK.style.width = `${button.width}px`;
+    ErrorOK.style.height = `${button.height}px`;
     ClientArea.style.width = `${right}px`;
     ClientArea.style.height = `${bottom}px`;
     Form1.style.setProperty("--reach-width", `${right}px`);
@@ -241,8 +268,32 @@ function FirstDisplayedLineLength(box) {
 // nothing is selected, and the focus stays where it is.
 function ReplaceFirstLine(box, text) {
     const length = FirstDisplayedLineLength(box);
-    box.setRangeText(text, 0, length, "end");
+    box.value = text + box.value.slice(length);
+    box.setSelectionRange(text.length, text.length);
     box.scrollTop = 0;
+    replacedText = box.value;
+    editedSinceReplacement = false;
+}
+
+// After the replacement the box's undo goes back no further than it: the box's text as the
+// replacement left it takes no undo, and no redo until the user has edited it again. (Setting
+// the text empties the undo history in Firefox, not in Chromium, whose history would then undo
+// an earlier edit against a text it was not made in and bring back deleted text.)
+let replacedText = null;
+let editedSinceReplacement = false;
+Memo1.addEventListener("beforeinput", event => {
+    if (!event.inputType.startsWith("history")) {
+        editedSinceReplacement = true;
+    } else if (Memo1.value === replacedText
+        && (event.inputType === "historyUndo" || !editedSinceReplacement)) {
+        event.preventDefault();
+    }
+});
+
+// Gives a screen reader the new result to speak, politely, without moving the focus: a new text
+// node each time, so that the same result twice is spoken twice.
+function Announce(text) {
+    Announcement.replaceChildren(document.createTextNode(text));
 }
 
 // ---- The error display ----
@@ -273,6 +324,11 @@ function ShowError(caption, message, quotedStart, quotedLength, controls) {
     ErrorText.replaceChildren(message.slice(0, quotedStart), quoted, message.slice(quotedStart + quotedLength));
     ErrorText.scrollTop = 0;
     ErrorBox.showModal();
+    // Firefox lets no double or triple click select in the box until the window's scrolling box
+    // has been laid out again after the box opened.
+    Form1.style.overflow = "visible";
+    void Form1.offsetWidth;
+    Form1.style.overflow = "";
     ErrorOK.focus();
 }
 
@@ -291,15 +347,49 @@ function CloseError() {
     }
 }
 
+// Whether the user has selected part of the message (Ctrl+C then copies that part).
+function MessageSelected() {
+    const selection = getSelection();
+    return selection.rangeCount > 0 && !selection.isCollapsed && ErrorBox.contains(selection.getRangeAt(0).commonAncestorContainer);
+}
+
+// Puts the whole box on the clipboard as the system's message box does: its caption, its text and
+// its button, each between rules.
+function CopyErrorBox() {
+    const text = [kClipboardRule, ErrorCaption.textContent, kClipboardRule, ErrorText.textContent,
+        kClipboardRule, `${ErrorOK.textContent}   `, kClipboardRule, ""].join("\n");
+    const onCopy = event => {
+        event.clipboardData.setData("text/plain", text);
+        event.preventDefault();
+    };
+    document.addEventListener("copy", onCopy, { capture: true });
+    try {
+        document.execCommand("copy");
+    } finally {
+        document.removeEventListener("copy", onCopy, { capture: true });
+    }
+}
+
 ErrorOK.addEventListener("click", CloseError);
+// The focus stays on OK, with its ring, whatever the mouse does: a press beside the box or on its
+// caption, icon or button row does nothing, and after a press into the message (which selects
+// its text, and takes the second click of a double click on the button that opened the box) the
+// release hands the focus the browser gave the box back to OK, leaving the selection as it is.
+ErrorBox.addEventListener("mousedown", event => {
+    if (!(event.target instanceof Node && ErrorText.contains(event.target)))
+        event.preventDefault();
+});
+document.addEventListener("mouseup", () => {
+    if (ErrorBox.open && document.activeElement !== ErrorOK)
+        ErrorOK.focus({ preventScroll: true });
+});
 ErrorBox.addEventListener("cancel", event => {
     event.preventDefault();
     CloseError();
 });
-// While the box is open its one button keeps the focus for the keys: a click into the message
-// (to select its text) or beside the box moves the focus away, and the next key brings it back
-// before it acts, so that Enter, Space and Escape still close the box and Ctrl+C still copies
-// the selection. Tab and Shift+Tab stay on the button.
+// While the box is open its one button keeps the focus for the keys: where anything has taken the
+// focus away, the next key brings it back before it acts, so that Enter, Space and Escape still
+// close the box and Ctrl+C still copies the selection. Tab and Shift+Tab stay on the button.
 document.addEventListener("keydown", event => {
     if (!ErrorBox.open)
         return;
@@ -307,6 +397,11 @@ document.addEventListener("keydown", event => {
         ErrorOK.focus({ preventScroll: true });
     if (event.key === "Tab") {
         event.preventDefault();
+    } else if (event.key.toLowerCase() === "c" && (event.ctrlKey || event.metaKey) && !event.altKey && !event.shiftKey) {
+        if (!MessageSelected()) {
+            event.preventDefault();
+            CopyErrorBox();
+        }
     } else if (event.key === "Enter" || event.key === " " || event.key === "Escape") {
         // Keeping the key from its default also keeps it from pressing the control that takes
         // the focus back.
@@ -388,8 +483,10 @@ function Button1Click(calculation, title) {
     const answer = calculation.click(Edit1.value, Edit2.value);
     if (answer.message !== undefined)
         ShowError(title, answer.message, answer.quotedStart, answer.quotedLength, answer.controls);
-    else
+    else {
         ReplaceFirstLine(Memo1, answer.result);
+        Announce(answer.result);
+    }
 }
 
 const started = loading.then(calculation => {
