@@ -3,28 +3,16 @@
 // with real keys, mouse and clipboard, then what a person (and a screen reader) can observe
 // compared with the row's expectations. One line per row: 'ok <program>: <row>' or
 // 'FAIL <program>: <row>: <what> expected <expected>, saw <seen>'.
-//   node behaviour.mjs TABLE HTTP_DIR ARTEFACTS_DIR NODE_MODULES chromium|firefox BROWSER [ROW...]
+//   node behaviour.mjs TABLE FORM_DESIGN HTTP_DIR ARTEFACTS_DIR NODE_MODULES chromium|firefox BROWSER [ROW...]
 import { mkdirSync, readFileSync } from "node:fs";
 import { join, resolve } from "node:path";
 import { Launch, LoadPuppeteer, NewPage, Serve } from "./browsers.mjs";
 
-const [tablePath, httpDir, artefacts, nodeModules, program, browserPath, ...only] = process.argv.slice(2);
+const [tablePath, designPath, httpDir, artefacts, nodeModules, program, browserPath, ...only] = process.argv.slice(2);
 const table = JSON.parse(readFileSync(tablePath, "utf8"));
-// The window's definition at 96 dpi: the text height of its design, the borders an input box adds
-// to its text, and each control's kind and box (left, top, width, height).
-const design = {
-    designTextHeight: 13, editBorders: 8,
-    controls: [
-        { name: "Label1", kind: "label", box: [48, 104, 0, 0] },
-        { name: "Label2", kind: "label", box: [152, 104, 0, 0] },
-        { name: "Image1", kind: "picture", box: [104, 24, 81, 49] },
-        { name: "Image2", kind: "picture", box: [200, 40, 65, 25] },
-        { name: "Edit1", kind: "edit", box: [72, 96, 73, 21] },
-        { name: "Edit2", kind: "edit", box: [176, 96, 73, 21] },
-        { name: "Button1", kind: "button", box: [88, 152, 145, 25] },
-        { name: "Memo1", kind: "memo", box: [80, 200, 161, 25] },
-    ],
-};
+// The window's definition: the text height of its design, the borders an input box adds to its
+// text, and each control's kind and box at the design density.
+const design = JSON.parse(readFileSync(designPath, "utf8"));
 const puppeteer = LoadPuppeteer(nodeModules);
 mkdirSync(artefacts, { recursive: true });
 console.log(`artefacts: ${resolve(artefacts)}`);
@@ -219,7 +207,7 @@ async function Announced(page) {
 // 'scaled' by T / 13 edge by edge, T the height of "0" by the window font's own measure (its
 // ascent and descent, as the desktop programs take it), input boxes T + 8 high.
 async function Layout(page, kind) {
-    const { designTextHeight, editBorders } = design;
+    const { textHeight: designTextHeight, editBorders } = design;
     const seen = await page.evaluate(ids => {
         // The font's ascent and descent at a size where a pixel is a thousandth of the text (the
         // engines round them to whole pixels, each its own way), scaled to the window font.
@@ -240,7 +228,7 @@ async function Layout(page, kind) {
     if (kind === "design" && seen.textHeight !== designTextHeight)
         mismatches.push(`T ${seen.textHeight}`);
     for (const control of design.controls) {
-        const [left, top, width, height] = control.box;
+        const { left, top, width, height } = control.box;
         // A label fits its text; only its place is the definition's.
         const expected = control.kind === "label" ? [s(left), s(top)]
             : [s(left), s(top), s(left + width) - s(left),

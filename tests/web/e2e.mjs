@@ -3,7 +3,7 @@
 // window and of the error box (also with a wrapped message and with bidirectional controls) are
 // kept in the artefacts folder.
 //   node e2e.mjs HTTP_DIR SINGLE_FILE ARTEFACTS_DIR NODE_MODULES chromium|firefox BROWSER
-import { copyFileSync, mkdirSync, mkdtempSync, readdirSync, readFile, rmSync } from "node:fs";
+import { copyFileSync, mkdirSync, mkdtempSync, readdirSync, readFile, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { pathToFileURL } from "node:url";
@@ -98,9 +98,11 @@ const TextHeightNow = () => page.evaluate(() => {
 });
 const textHeight = await TextHeightNow();
 Check("T at the default text size is the design's", textHeight, 13);
-// The design places, scaled by T / 13 edge by edge as the layout rule says.
-const design = { Image1: [104, 24, 81, 49], Image2: [200, 40, 65, 25], Edit1: [72, 96, 73, 21],
-    Edit2: [176, 96, 73, 21], Button1: [88, 152, 145, 25], Memo1: [80, 200, 161, 25] };
+// The design places of the window's definition (a label's box is its text's), scaled by T / 13
+// edge by edge as the layout rule says.
+const formDesign = JSON.parse(readFileSync(new URL("../../ui/frame/form_design.json", import.meta.url), "utf8"));
+const design = Object.fromEntries(formDesign.controls.filter(c => c.kind !== "label")
+    .map(({ name, box }) => [name, [box.left, box.top, box.width, box.height]]));
 function Expected([left, top, width, height], t, edit) {
     const s = v => Math.round(v * t / 13);
     return [s(left), s(top), s(left + width) - s(left), edit ? t + 8 : s(top + height) - s(top)];
