@@ -3,7 +3,7 @@
 // window and of the error box (also with a wrapped message and with bidirectional controls) are
 // kept in the artefacts folder.
 //   node e2e.mjs HTTP_DIR SINGLE_FILE ARTEFACTS_DIR NODE_MODULES chromium|firefox BROWSER
-import { copyFileSync, mkdirSync, mkdtempSync, readdirSync, readFile, readFileSync, rmSync } from "node:fs";
+import { copyFileSync, cpSync, mkdirSync, mkdtempSync, readFile, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { pathToFileURL } from "node:url";
@@ -17,8 +17,7 @@ console.log(`artefacts: ${resolve(artefacts)} (${engine})`);
 // The page's files, and beside them the page under a name of Cyrillic letters and a blank, as a
 // user saves it.
 const served = mkdtempSync(join(tmpdir(), "formula-e2e-"));
-for (const name of readdirSync(httpDir))
-    copyFileSync(join(httpDir, name), join(served, name));
+cpSync(httpDir, served, { recursive: true });
 copyFileSync(join(httpDir, "formula.html"), join(served, "Мой счёт.html"));
 const { server, origin } = await Serve(served);
 const pageUrl = `${origin}/formula.html`;
