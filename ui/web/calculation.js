@@ -4,9 +4,6 @@
 // as UTF-16 code units, unit by unit, so that a lone surrogate or a NUL crosses as it is, calls
 // one function, and reads its one answer block back. The page and the node tests both use it.
 
-// The height of the text "0" in the window font at the design's text size.
-export const kDesignTextHeight = 13;
-
 // The answer block's layout, in 32-bit words (see exports.cpp).
 const kAnswerMessage = 1;
 const kHeaderWords = 5;
@@ -80,7 +77,8 @@ function Imports(memoryOf) {
 //   calculate(x, y): { result } or { message, quotedStart, quotedLength, controls }, the controls
 //     the runs of bidirectional controls in the refused text as [start, end) pairs;
 //   title(path): the application title for the page's path;
-//   scaledBox(box, textHeight): a control's design box rescaled by the text height.
+//   scaledBox(box, textHeight, designTextHeight): a control's design box rescaled by the text
+//     height against the design's.
 // The first reading of the separator sets up the engine's number formats, which takes longer than
 // everything else at start: `warmUp()` does it ahead of the first click.
 export async function LoadCalculation(compiled) {
@@ -122,8 +120,8 @@ export async function LoadCalculation(compiled) {
             put([path]);
             return answer(module.ApplicationTitle(path.length)).result;
         },
-        scaledBox(box, textHeight) {
-            const at = module.ScaledRect(box.left, box.top, box.width, box.height, textHeight, kDesignTextHeight);
+        scaledBox(box, textHeight, designTextHeight) {
+            const at = module.ScaledRect(box.left, box.top, box.width, box.height, textHeight, designTextHeight);
             const [left, top, width, height] = new Int32Array(memory.buffer, at >>> 0, 4);
             return { left, top, width, height };
         },
