@@ -62,6 +62,10 @@ public:
         // The view holds a carriage return and line feed as one line break: the copy's text
         // keeps each character where the view has it.
         m_text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        connect(this, &QPlainTextEdit::updateRequest, this, [this](const QRect&, int dy) {
+            if (dy != 0)
+                AlignToLines();
+        });
     }
 
     void ShowText() { setPlainText(WithoutDirectionalControls(m_text)); }
@@ -77,6 +81,24 @@ protected:
     }
 
 private:
+    // A scroll that ends inside a wrapped paragraph can leave the view a fraction of a pixel off
+    // its lines, rounded to a whole pixel: a strip of the line above then shows at the top, and
+    // the bottom line loses as much. The view is put back onto the line it stands on, with no
+    // fraction, without being drawn in between.
+    void AlignToLines()
+    {
+        QScrollBar* bar = verticalScrollBar();
+        const int value = bar->value();
+        const int other = value > bar->minimum() ? value - 1 : value + 1;
+        if (other > bar->maximum())
+            return;
+        viewport()->setUpdatesEnabled(false);
+        bar->setValue(other);
+        bar->setValue(value);
+        viewport()->setUpdatesEnabled(true);
+        viewport()->update();
+    }
+
     QString m_text;
 };
 
@@ -157,19 +179,25 @@ QPlainTextEdit* TextView(QMessageBox& box, const QString& text)
     // The view is as wide as the text needs, up to kMaxTextWidth, and as high as its lines, up to
     // kMaxLines; beyond that it scrolls. A few pixels of slack leave room for the caret.
     constexpr int kSlack = 4;
-    const QFontMetrics metrics(view->font());
     const QSize measured
         = Measured(WithoutDirectionalControls(text), view->font(), option, kMaxTextWidth);
     const bool whole = measured.height() <= kMaxLines;
+    // The height of a line as the view lays it out, which can exceed the font's line spacing:
+    // with the spacing the view would be too low for its lines, show a scroll bar and wrap the
+    // text again in what the bar leaves.
+    const qreal lineHeight = LineHeight(view->font());
     if (whole) {
-        view->setFixedSize(
-            measured.width() + kSlack, measured.height() * metrics.lineSpacing() + kSlack);
+        // No scroll bar: one shown while the view is not yet at its size would take its width
+        // from the text, which would wrap into more lines than the view holds and keep the bar.
+        view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view->setFixedSize(measured.width() + kSlack,
+            int(std::ceil(measured.height() * lineHeight)) + kSlack);
     } else {
         // Exactly kMaxLines lines high, as the view lays each line out: the view scrolls by whole
         // lines, so no part of a further line shows below them.
         view->setFixedSize(
             kMaxTextWidth + kSlack + view->style()->pixelMetric(QStyle::PM_ScrollBarExtent),
-            int(std::lround(kMaxLines * LineHeight(view->font()))));
+            int(std::lround(kMaxLines * lineHeight)));
     }
     view->ShowText();
     if (whole) {
