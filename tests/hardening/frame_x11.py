@@ -113,6 +113,11 @@ def check_box_on_desktop(ws, binary, artifacts, results):
         results.check("title bar: the box asks for no minimize or maximize button",
                       len(hints) == 5 and hints[0] & 2 and not hints[2] & (0x20 | 0x40),
                       repr(hints))
+        # Its size is fixed: moving and closing are all it asks for, with no resize handles.
+        results.check("title bar: the box asks to be moved and closed only",
+                      len(hints) == 5 and hints[1] == 0x04 | 0x20, repr(hints))
+        results.check("title bar: the box asks for no resize handles",
+                      len(hints) == 5 and not hints[2] & 0x04, repr(hints))
         shot = os.path.join(artifacts, "short-box.png")
         ws.run(["import", "-frame", "-window", str(box), shot])
         results.note("screenshot: " + shot)

@@ -33,6 +33,7 @@ TApplication::TApplication(int& argc, char** argv)
     , m_title(ApplicationTitle(CommandPath()))
 {
     ReleaseStartupMessages();
+    StartPoolThread();
     Application = this;
     // The application name becomes the window class, which must not be empty: an empty title
     // leaves it to the desktop entry's name.

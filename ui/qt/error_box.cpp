@@ -23,6 +23,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -253,6 +254,33 @@ xcb_atom_t Atom(xcb_connection_t* connection, const char* name)
     return atom;
 }
 
+// Asks the window manager, through the Motif hints Qt has set, for moving and closing the box
+// only, as for a message box, with no resize handles: the box's size is fixed, but Qt asks for
+// resizing all the same.
+void LimitBoxFunctions(xcb_connection_t* connection, xcb_window_t window)
+{
+    // Flags, functions, decorations, input mode, status.
+    constexpr std::uint32_t kFunctionsGiven = 1;
+    constexpr std::uint32_t kDecorationsGiven = 2;
+    constexpr std::uint32_t kMove = 0x04;
+    constexpr std::uint32_t kClose = 0x20;
+    constexpr std::uint32_t kResizeHandles = 0x04;
+    constexpr std::uint32_t kMinimizeButton = 0x20;
+    constexpr std::uint32_t kMaximizeButton = 0x40;
+    const xcb_atom_t atom = Atom(connection, "_MOTIF_WM_HINTS");
+    std::uint32_t hints[5] = { 0, 0, 0, 0, 0 };
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, window, atom, atom, 0, 5), nullptr);
+    if (reply && reply->format == 32 && xcb_get_property_value_length(reply) == 20)
+        std::memcpy(hints, xcb_get_property_value(reply), sizeof hints);
+    std::free(reply);
+    hints[0] |= kFunctionsGiven;
+    hints[1] = kMove | kClose;
+    if (hints[0] & kDecorationsGiven)
+        hints[2] &= ~(kResizeHandles | kMinimizeButton | kMaximizeButton);
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, atom, atom, 32, 5, hints);
+}
+
 // On X11: the box gets no entry of its own in taskbars, window lists and pagers, is transient
 // for owner, and shows an empty caption as empty (Qt would put the application name there).
 // Qt merges the window states it sets when the box is mapped with those already set.
@@ -270,6 +298,7 @@ void MarkBoxOnX11(QMessageBox& box, QWidget* owner)
         Atom(connection, "_NET_WM_STATE_SKIP_PAGER") };
     xcb_change_property(connection, XCB_PROP_MODE_APPEND, window,
         Atom(connection, "_NET_WM_STATE"), XCB_ATOM_ATOM, 32, 2, states);
+    LimitBoxFunctions(connection, window);
     if (box.windowTitle().isEmpty()) {
         xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window,
             Atom(connection, "_NET_WM_NAME"), Atom(connection, "UTF8_STRING"), 8, 0, "");

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QSocketNotifier>
+#include <QThreadPool>
 
 #include <atomic>
 #include <csignal>
@@ -88,12 +89,18 @@ void WatchMessageOrThrow(QtMsgType type, const QMessageLogContext& context, cons
     // A thread that cannot start (a memory limit, too many threads) leaves whoever started it
     // waiting for it for ever: the session bus, for one, is opened on a thread of its own.
     if (text.startsWith(QLatin1String("QThread::start: Thread creation error")))
-        EndForCause(QStringLiteral("cannot start"), text.section(u'\n', 0, 0));
+        EndForCause(g_loopRunning.load() ? QStringLiteral("cannot go on")
+                                         : QStringLiteral("cannot start"),
+            text.section(u'\n', 0, 0));
     // Text that a font found by fallback cannot shape (Indic scripts, Syriac or Khmer in a face
     // without their tables, as pasted junk brings) makes Qt warn once per font and run of text;
     // the text is drawn all the same.
     if (type == QtWarningMsg
         && text.trimmed().startsWith(QLatin1String("OpenType support missing")))
+        return;
+    // Qt's remark on the session's runtime directory (unset, or not private), which the program
+    // does not use; Qt picks one of its own where it needs it.
+    if (type == QtWarningMsg && text.startsWith(QLatin1String("QStandardPaths: ")))
         return;
     if (!g_holding) {
         PassOn(type, context, text);
@@ -202,14 +209,25 @@ void PrintLine(const QString& line)
 
 void WatchQtMessages()
 {
-    // Qt's font database reports what it cannot find or shape; none of it is the user's concern.
+    // Qt's font database reports what it cannot find or shape, and the keyboard support a locale
+    // without a compose table (the keys still type, only dead-key sequences do not combine):
+    // none of it is the user's concern.
     QLoggingCategory::setFilterRules(QStringLiteral("qt.qpa.fonts=false\n"
                                                     "qt.qpa.fonts.*=false\n"
-                                                    "qt.text.font.*=false\n"));
+                                                    "qt.text.font.*=false\n"
+                                                    "qt.xkb.compose=false\n"));
     g_holding = true;
     const QtMessageHandler previous = qInstallMessageHandler(WatchMessage);
     if (previous != WatchMessage)
         g_previousHandler = previous;
+}
+
+void StartPoolThread()
+{
+    QThreadPool* pool = QThreadPool::globalInstance();
+    pool->setMaxThreadCount(1);
+    pool->setExpiryTimeout(-1);
+    pool->start([] { });
 }
 
 void ReleaseStartupMessages()

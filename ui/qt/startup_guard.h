@@ -43,6 +43,12 @@ void EndFailuresWithOneLine();
 // fonts are never printed.
 void WatchQtMessages();
 
+// Gives Qt's global thread pool its one thread now, for good. Qt's painting splits large fills
+// and image conversions among the pool's threads and waits for them: a thread that could not be
+// started later, while the window runs and memory is short, would leave it waiting for ever, and
+// so the program could only end. Call once the application object exists.
+void StartPoolThread();
+
 // Prints the messages held back since WatchQtMessages and lets later ones through.
 void ReleaseStartupMessages();
 
