@@ -2,6 +2,7 @@
 
 #include "calc/formula.h"
 #include "ui/qt/outer_size.h"
+#include "ui/qt/window_name.h"
 
 #include <QIcon>
 #include <QLibraryInfo>
@@ -62,6 +63,7 @@ int TApplication::Run()
         return 0;
     TakeFocusWithoutWindowManager(m_forms.front().get());
     m_forms.front()->show();
+    WriteLegacyWindowName(m_forms.front().get());
     NoteLoopRunning(true);
     const int exitCode = exec();
     NoteLoopRunning(false);

@@ -2,6 +2,7 @@
 
 #include "ui/frame/utf16.h"
 #include "ui/qt/text_boxes.h"
+#include "ui/qt/window_name.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -299,6 +300,7 @@ void MarkBoxOnX11(QMessageBox& box, QWidget* owner)
     xcb_change_property(connection, XCB_PROP_MODE_APPEND, window,
         Atom(connection, "_NET_WM_STATE"), XCB_ATOM_ATOM, 32, 2, states);
     LimitBoxFunctions(connection, window);
+    WriteLegacyWindowName(&box);
     if (box.windowTitle().isEmpty()) {
         xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window,
             Atom(connection, "_NET_WM_NAME"), Atom(connection, "UTF8_STRING"), 8, 0, "");

@@ -35,9 +35,14 @@ QtMessageHandler g_previousHandler = nullptr;
 std::atomic<bool> g_loopRunning { false };
 
 // The address space that the program takes once it has started and shown an error box, about
-// 105 MiB, with room to spare: its libraries, Qt's threads and their stacks, the fonts and the
-// X connection's buffers.
+// 115 MiB at 96 and 144 dpi and 121 MiB at three times the size, with room to spare: its
+// libraries, Qt's threads and their stacks, the fonts and the X connection's buffers.
 constexpr rlim_t kNeededAddressSpace = rlim_t(128) << 20;
+
+// The stack that the main thread takes at the most, about 120 kB at 144 dpi (the glyph
+// rasterizer's, while the window paints its text), with room to spare; below that the program
+// would end by a stack overflow. Threads get stacks of the same size.
+constexpr rlim_t kNeededStack = rlim_t(256) << 10;
 
 // The lines for a failed allocation, made while there is memory: before the loop runs and while
 // it runs.
@@ -171,19 +176,30 @@ bool DisplayNamed()
     return false;
 }
 
-bool AddressSpaceSuffices()
+namespace {
+
+bool LimitSuffices(int resource, rlim_t needed, const char* what)
 {
     rlimit limit {};
-    if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY
-        || limit.rlim_cur >= kNeededAddressSpace)
+    if (getrlimit(resource, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY
+        || limit.rlim_cur >= needed)
         return true;
-    PrintLine(QStringLiteral("%1: cannot start: an address-space limit of %2 kB leaves too little "
-                             "room, the program needs %3 kB\n")
-                  .arg(ApplicationTitle(CommandPath()))
+    PrintLine(QStringLiteral("%1: cannot start: %2 limit of %3 kB leaves too little room, the "
+                             "program needs %4 kB\n")
+                  .arg(ApplicationTitle(CommandPath()), QLatin1String(what))
                   .arg(quint64(limit.rlim_cur / 1024))
-                  .arg(quint64(kNeededAddressSpace / 1024)));
+                  .arg(quint64(needed / 1024)));
     return false;
 }
+
+} // namespace
+
+bool AddressSpaceSuffices()
+{
+    return LimitSuffices(RLIMIT_AS, kNeededAddressSpace, "an address-space");
+}
+
+bool StackSuffices() { return LimitSuffices(RLIMIT_STACK, kNeededStack, "a stack"); }
 
 void EndFailuresWithOneLine()
 {
