@@ -17,7 +17,7 @@
 - Under address-space and stack limits around the program's need (a table of them, at 96 and
   144 dpi and at two and three times the size), it ends at once with exit code 1 and one line
   on standard error, or runs as always, also for a message of 100,000 characters; a text too large for the memory
-  left is shown by the last-resort report or ends the program with one line, never by a crash.
+  left is shown by the last-resort report, never by a crash.
   With a session bus that never answers, SIGTERM still ends it.
 - Under each locale (C, Latin-1, UTF-8, an 8-bit Russian one, one not installed) and without a
   runtime directory, it writes nothing on standard error, and the legacy WM_NAME property reads
@@ -389,10 +389,14 @@ def check_memory_limit(ws, binary, results):
 
 def check_memory_limit_in_loop(ws, binary, results):
     """A text too large for the memory left, pasted into Edit1 and converted: the allocation that
-    fails is shown by the last-resort report, in its box, and the program goes on; or, where it
-    failed inside Qt's code, the program ends with exit code 1 and one line. Never by a crash."""
+    fails is the conversion's, in the program's own code, so the last-resort report shows it in
+    its box, and the program goes on and ends normally. (An allocation that fails inside Qt's
+    code, which ends the program with the line "cannot go on", is made to happen every time by
+    the test build formula_out_of_memory, which qt.tst_startup runs, also under the sanitizers.)"""
     env = dict(ws.env, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
     if "ASAN_OPTIONS" in env:
+        results.note("ulimit -v, 16 MB pasted: not run under AddressSanitizer, which cannot start "
+                     "under a limit; qt.tst_startup runs out of memory there instead")
         return
     name = "ulimit -v 140000, 16 MB pasted"
     program = Program(ws, binary, env=env, log="limit-paste.log",
@@ -401,6 +405,7 @@ def check_memory_limit_in_loop(ws, binary, results):
     program.click(EDIT1)
     program.key("ctrl+a", "ctrl+v")
     wait_until(60, lambda: not program.alive() or program.settle() is not None)
+    results.check("%s: the program still runs after the paste" % name, program.alive())
     if program.alive():
         program.click(BUTTON1)
         wait_until(60, lambda: not program.alive() or len(program.windows()) > 1)
@@ -412,14 +417,10 @@ def check_memory_limit_in_loop(ws, binary, results):
     ws.release(holder)
     code = program.close()
     lines = program.output().splitlines()
-    if code == 0:
-        results.check("%s: standard error holds the last-resort report" % name,
-                      len(lines) == 2 and lines[0].startswith("Exception std::bad_alloc in module "
-                                                              "formula at "), repr(lines))
-    else:
-        results.expect("%s: exit code" % name, 1, code)
-        results.expect("%s: one line on standard error" % name,
-                       ["formula: cannot go on: out of memory"], lines)
+    results.expect("%s: exit code at the session's end" % name, 0, code)
+    results.check("%s: standard error holds the last-resort report" % name,
+                  len(lines) == 2 and lines[0].startswith("Exception std::bad_alloc in module "
+                                                          "formula at "), repr(lines))
     results.note("%s: exit code %s, %r" % (name, code, lines[:2]))
 
 
