@@ -16,8 +16,8 @@
   cuts and lower-cases the rest. The window class stays the desktop entry's or the title.
 - Under address-space and stack limits around the program's need (a table of them, at 96 and
   144 dpi and at two and three times the size), it ends at once with exit code 1 and one line
-  on standard error, or runs as always, also for a message of 100,000 characters; a text too large for the memory
-  left is shown by the last-resort report, never by a crash.
+  on standard error, or runs as always, also for a message of 100,000 characters; a text too
+  large for the memory left is shown by the last-resort report, never by a crash.
   With a session bus that never answers, SIGTERM still ends it.
 - Under each locale (C, Latin-1, UTF-8, an 8-bit Russian one, one not installed) and without a
   runtime directory, it writes nothing on standard error, and the legacy WM_NAME property reads
