@@ -28,14 +28,14 @@ installed=$(now)
 echo "== building for aarch64 in $cross"
 cmake -S "$here" -B "$cross" --toolchain "$here/tools/cross/aarch64-linux-gnu.cmake" \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFORMULA_WERROR=ON \
-  -DFORMULA_BUILD_UI=OFF -DFORMULA_BUILD_BENCH=OFF -DBUILD_TESTING=ON >/dev/null
+  -DFORMULA_BUILD_QT=OFF -DFORMULA_BUILD_BENCH=OFF -DBUILD_TESTING=ON >/dev/null
 cmake --build "$cross" -j "$jobs" --target calc_tests calc_sample_texts parse_replay formula_replay
 machine=$(readelf -h "$cross/tests/calc/calc_tests" | awk -F: '/Machine/ { gsub(/^ +/, "", $2); print $2 }')
 qemu=$(sed -n 's/^FORMULA_QEMU_AARCH64:FILEPATH=//p' "$cross/CMakeCache.txt")
 
 echo "== building the x86-64 reference in $host"
 cmake -S "$here" -B "$host" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFORMULA_WERROR=ON \
-  -DFORMULA_BUILD_UI=OFF -DFORMULA_BUILD_BENCH=OFF -DBUILD_TESTING=ON >/dev/null
+  -DFORMULA_BUILD_QT=OFF -DFORMULA_BUILD_BENCH=OFF -DBUILD_TESTING=ON >/dev/null
 cmake --build "$host" -j "$jobs" --target calc_sample_texts
 built=$(now)
 

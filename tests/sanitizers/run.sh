@@ -20,7 +20,7 @@ jobs=${JOBS:-2}
 started=$SECONDS
 
 cd "$source_dir"
-cmake --preset asan -B "$build" -DFORMULA_BUILD_UI=ON >/dev/null
+cmake --preset asan -B "$build" -DFORMULA_BUILD_QT=ON >/dev/null
 cmake --build "$build" -j "$jobs"
 built=$SECONDS
 
@@ -34,7 +34,7 @@ export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:exitcode=23
 
 # The end-to-end test leaves each run's logs in a folder of its own: those of this run are the
 # ones newer than this mark.
-artifacts=$build/tests/e2e/artifacts
+artifacts=$build/tests/qt/e2e/artifacts
 mark=$build/sanitizers.started
 touch "$mark"
 status=0

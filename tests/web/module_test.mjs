@@ -1,40 +1,23 @@
-// The page's calculation module under node: results, the conversion error's message and the place
-// of the refused text in it, the decimal separator of node's default locale, and the title rule.
+// The page's calculation module under node, through the page's own binding (calculation.js):
+// results, the conversion error's message, the place of the refused text in it and its runs of
+// bidirectional controls, the decimal separator of node's default locale, and the title rule.
 //   node module_test.mjs <http>/formula_calc.js SEPARATOR
 import { createRequire } from "node:module";
 import { readFileSync } from "node:fs";
-import { resolve } from "node:path";
+import { dirname, join, resolve } from "node:path";
+import { pathToFileURL } from "node:url";
 import assert from "node:assert/strict";
 
 const [loaderPath, separator] = process.argv.slice(2);
 const createFormulaCalc = createRequire(import.meta.url)(resolve(loaderPath));
 const wasmBinary = readFileSync(loaderPath.replace(/\.js$/, ".wasm"));
-const calc = await createFormulaCalc({ wasmBinary });
+const { LoadCalculation } = await import(pathToFileURL(join(dirname(resolve(loaderPath)), "calculation.js")).href);
+const calculation = await LoadCalculation(createFormulaCalc, { wasmBinary });
 
-const bufferFor = calc.cwrap("TextBuffer", "number", ["number"]);
-const click = calc.cwrap("Button1Click", "number", ["number", "number"]);
-const title = calc.cwrap("ApplicationTitle", null, ["number"]);
-const answerText = calc.cwrap("AnswerText", "number", []);
-const answerLength = calc.cwrap("AnswerLength", "number", []);
-
-function put(texts) {
-    const joined = texts.join("");
-    const at = bufferFor(joined.length) >> 1;
-    for (let i = 0; i < joined.length; ++i)
-        calc.HEAPU16[at + i] = joined.charCodeAt(i);
-}
-function answer() {
-    const at = answerText() >> 1;
-    let text = "";
-    for (let i = 0, n = answerLength(); i < n; i += 4096)
-        text += String.fromCharCode(...calc.HEAPU16.subarray(at + i, at + Math.min(n, i + 4096)));
-    return text;
-}
 function compute(x, y) {
-    calc._ReadSeparator();
-    put([x, y]);
-    const failed = click(x.length, y.length);
-    return { failed, text: answer(), start: calc._QuotedStart(), length: calc._QuotedLength() };
+    const answer = calculation.calculate(x, y);
+    return answer.message === undefined ? { failed: 0, text: answer.result }
+        : { failed: 1, text: answer.message, start: answer.quotedStart, length: answer.quotedLength, controls: answer.controls };
 }
 
 let failures = 0;
@@ -78,20 +61,24 @@ for (const [x, y, named] of refused)
 
 // The runs of bidirectional controls in a message, as the page boxes them: every control of the
 // shared rule, no other character.
-function controlRuns() {
-    const runs = [];
-    for (let at = calc._BidiControlRun(0); at < answerLength(); at = calc._BidiControlRun(runs.at(-1)[1]))
-        runs.push([at, calc._BidiControlRunEnd()]);
-    return runs;
-}
 for (const [x, expected] of [
     ["abc", []], ["\u202Eabc", [[1, 2]]], ["a\u2069\u202Eb\u2067", [[2, 4], [5, 6]]],
     ["\u061C\u200E\u200F\u202A\u202B\u202C\u202D\u202E\u2066\u2067\u2068\u2069", [[1, 13]]],
     ["\u200B\u200D\u2029\u2065\u206A\u202F\u00AD\uFEFF", []], ["x\u202E", [[2, 3]]],
 ])
     check(`control runs of ${JSON.stringify(x)}`, () => {
-        compute(x, "1");
-        assert.deepEqual(controlRuns(), expected);
+        assert.deepEqual(compute(x, "1").controls, expected);
+    });
+
+// From the 2048th run on, the rest of the refused text is one run, which reaches to its end.
+for (const runs of [2047, 2048, 2049, 5000])
+    check(`${runs} runs of controls`, () => {
+        const x = "a\u202E".repeat(runs) + "z";
+        const r = compute(x, "1");
+        const listed = Math.min(runs, 2048);
+        assert.equal(r.controls.length, listed);
+        assert.deepEqual(r.controls.slice(0, -1), Array.from({ length: listed - 1 }, (_, i) => [2 + 2 * i, 3 + 2 * i]));
+        assert.deepEqual(r.controls.at(-1), [2 * listed, runs >= 2048 ? 1 + x.length : 2 * listed + 1]);
     });
 
 check("ten megabytes", () => {
@@ -127,11 +114,7 @@ const titles = [
     ["/C:/Tools/ФУНКЦИЯ.html", "Функция"], ["/a/\uD83D\uDE00ABC.html", "\uD83D\uDE00abc"],
 ];
 for (const [path, expected] of titles)
-    check(`title of ${path}`, () => {
-        put([path]);
-        title(path.length);
-        assert.equal(answer(), expected);
-    });
+    check(`title of ${path}`, () => assert.equal(calculation.title(path), expected));
 
 console.log(failures === 0 ? "all passed" : `${failures} failed`);
 process.exit(failures === 0 ? 0 : 1);

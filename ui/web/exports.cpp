@@ -1,56 +1,126 @@
-// The calculation and the frame's rules as the page's module calls them. Texts cross as UTF-16
-// code units in one buffer of the module's memory: the page writes the inputs into the buffer
-// that TextBuffer returns, calls one function, and reads its answer through AnswerText and
-// AnswerLength, which stay valid until the next call.
+// The calculation and the frame's rules as the page's binding (calculation.js) calls them. Each
+// call crosses once each way: the page writes its texts, as UTF-16 code units one after the other,
+// into the buffer that TextBuffer returns and calls one function, which writes its whole answer
+// into one block of the module's memory and returns where it stands. The block stays valid until
+// the next call. Its layout, in 32-bit words:
+//   [0] kind: kResult, or kMessage for the conversion error's message as the error display shows it
+//   [1] the answer text's length in code units
+//   [2] [3] where the refused text stands in a message: its start and length in code units
+//   [4] n, the number of runs of explicit bidirectional controls in the refused text
+//   [5 ...] the n runs as start and end (exclusive) in code units
+//   then the answer text, UTF-16, two code units a word.
 
 #include "calc/errors.h"
 #include "calc/formula.h"
 #include "calc/integer_input.h"
 #include "ui/frame/frame_rules.h"
 #include "ui/frame/layout_rules.h"
+#include "ui/frame/text_bridge.h"
 #include "ui/frame/utf16.h"
-#include "ui/web/text.h"
 
 #include <emscripten.h>
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
-std::u16string g_buffer;
-std::u16string g_answer;
-// Where the text of the input box stands in an error message.
-std::size_t g_quotedStart = 0;
-std::size_t g_quotedLength = 0;
-// The end of the run of bidirectional controls that BidiControlRun found.
-std::size_t g_controlRunEnd = 0;
+enum AnswerKind : std::uint32_t { kResult = 0, kMessage = 1 };
+constexpr std::size_t kHeaderWords = 5;
+// The most runs of bidirectional controls an answer lists; the page makes a box for each, and
+// past so many boxes a browser takes seconds to lay the message out. The last listed run then
+// reaches to the end of the refused text.
+constexpr std::size_t kMaxControlRuns = 2048;
 
-// The text lower-cased by the JavaScript engine's default locale, written into the module's
-// memory as UTF-16 for the caller to free; its length in code units is stored at `length`.
+std::u16string g_buffer;
+std::vector<std::uint32_t> g_answer;
+
+struct Run {
+    std::size_t start;
+    std::size_t end;
+};
+
+// The runs of explicit bidirectional controls within [from, to) of text, at most kMaxControlRuns.
+std::vector<Run> ControlRuns(std::u16string_view text, std::size_t from, std::size_t to)
+{
+    std::vector<Run> runs;
+    for (std::size_t at = from; at < to;) {
+        if (!frame::IsBidiControl(text[at])) {
+            ++at;
+            continue;
+        }
+        if (runs.size() == kMaxControlRuns - 1) {
+            runs.push_back({ at, to });
+            break;
+        }
+        const std::size_t start = at;
+        while (at < to && frame::IsBidiControl(text[at]))
+            ++at;
+        runs.push_back({ start, at });
+    }
+    return runs;
+}
+
+// Writes the answer block and returns it.
+const std::uint32_t* Answer(AnswerKind kind, std::u16string_view text, std::size_t quotedStart = 0,
+    std::size_t quotedLength = 0, const std::vector<Run>& runs = {})
+{
+    const std::size_t textWords = (text.size() + 1) / 2;
+    g_answer.assign(kHeaderWords + 2 * runs.size() + textWords, 0);
+    g_answer[0] = kind;
+    g_answer[1] = std::uint32_t(text.size());
+    g_answer[2] = std::uint32_t(quotedStart);
+    g_answer[3] = std::uint32_t(quotedLength);
+    g_answer[4] = std::uint32_t(runs.size());
+    std::uint32_t* at = g_answer.data() + kHeaderWords;
+    for (const Run& run : runs) {
+        *at++ = std::uint32_t(run.start);
+        *at++ = std::uint32_t(run.end);
+    }
+    std::memcpy(at, text.data(), text.size() * sizeof(char16_t));
+    return g_answer.data();
+}
+
+// The error display's text for a refused input text, with the place of that text in it and its
+// runs of controls.
+const std::uint32_t* MessageAnswer(const calc::Exception& error, std::u16string_view refused)
+{
+    const std::u16string message = frame::WithFullStop(frame::Utf16FromUtf8(error.Message()));
+    // The message names the text whole right after its opening apostrophe; should it ever stand
+    // elsewhere, its first occurrence is taken, and where it is not found, no place.
+    std::size_t start = 1;
+    if (message.compare(start, refused.size(), refused) != 0)
+        start = message.find(refused);
+    if (start == std::u16string::npos)
+        return Answer(kMessage, message);
+    return Answer(kMessage, message, start, refused.size(),
+        ControlRuns(message, start, start + refused.size()));
+}
+
+// The text lower-cased by the JavaScript engine's default locale, as the title rule asks for it.
+// It is written into `out`, which has room for three code units for each of the text's (no
+// character lower-cases to more), and its length is returned.
 // clang-format off
-EM_JS(char16_t*, LowerCaseByLocale, (const char16_t* text, std::size_t units, std::size_t* length), {
+EM_JS(std::size_t, LowerCaseByLocale, (const char16_t* text, std::size_t units, char16_t* out), {
     let source = "";
     for (let i = 0; i < units; i += 4096)
         source += String.fromCharCode.apply(null, HEAPU16.subarray((text >> 1) + i, (text >> 1) + Math.min(units, i + 4096)));
     const lower = source.toLocaleLowerCase();
-    const out = _malloc(lower.length * 2 + 2);
-    for (let i = 0; i < lower.length; ++i)
+    const length = Math.min(lower.length, units * 3);
+    for (let i = 0; i < length; ++i)
         HEAPU16[(out >> 1) + i] = lower.charCodeAt(i);
-    HEAPU32[length >> 2] = lower.length;
-    return out;
+    return length;
 });
 // clang-format on
 
 std::u16string LowerCase(std::u16string_view text)
 {
-    std::size_t length = 0;
-    char16_t* lower = LowerCaseByLocale(text.data(), text.size(), &length);
-    std::u16string result(lower, length);
-    std::free(lower);
-    return result;
+    std::u16string lower(text.size() * 3, u'\0');
+    lower.resize(LowerCaseByLocale(text.data(), text.size(), lower.data()));
+    return lower;
 }
 
 } // namespace
@@ -64,41 +134,35 @@ EMSCRIPTEN_KEEPALIVE char16_t* TextBuffer(std::size_t units)
     return g_buffer.data();
 }
 
-// The click: converts the first xLength code units of the buffer into x, the yLength after them
-// into y, and answers the result text (returns 0), or the conversion error's message as the
-// error display shows it, with its full stop (returns 1); QuotedStart and QuotedLength then give
-// the place of the refused text in it.
-EMSCRIPTEN_KEEPALIVE int Button1Click(std::size_t xLength, std::size_t yLength)
+// The click's calculation: the buffer holds the decimal separator (separatorLength code units, as
+// the page's number format writes it), then x's text (xLength) and y's (yLength). Sets the
+// separator, converts x, then y, and answers the result text, or the first conversion error's
+// message with the refused text's place and its runs of controls.
+EMSCRIPTEN_KEEPALIVE const std::uint32_t* Calculate(
+    std::size_t separatorLength, std::size_t xLength, std::size_t yLength)
 {
     const std::u16string_view buffer(g_buffer);
-    const std::u16string_view texts[] = { buffer.substr(0, xLength), buffer.substr(xLength, yLength) };
+    calc::SetDecimalSeparator(frame::Utf8FromUtf16(buffer.substr(0, separatorLength)));
+    const std::u16string_view texts[] = { buffer.substr(separatorLength, xLength),
+        buffer.substr(separatorLength + xLength, yLength) };
     std::int32_t values[2] = {};
     for (int i = 0; i < 2; ++i) {
         try {
-            values[i] = calc::ParseInputInteger(web::Utf8FromUtf16(texts[i]));
+            values[i] = calc::ParseInputInteger(frame::Utf8FromUtf16(texts[i]));
         } catch (const calc::Exception& error) {
-            g_answer = frame::WithFullStop(web::Utf16FromUtf8(error.Message()));
-            // The message names the text whole; its first occurrence is that place, or an
-            // equal run of characters just before it (for a text of apostrophes alone).
-            g_quotedStart = g_answer.find(texts[i]);
-            g_quotedLength = texts[i].size();
-            if (g_quotedStart == std::u16string::npos)
-                g_quotedStart = g_quotedLength = 0;
-            return 1;
+            return MessageAnswer(error, texts[i]);
         }
     }
-    g_answer = web::Utf16FromUtf8(calc::FormatResultText(calc::FormulaValue(values[0], values[1])));
-    return 0;
+    const std::string result = calc::FormatResultText(calc::FormulaValue(values[0], values[1]));
+    return Answer(kResult, frame::Utf16FromUtf8(result));
 }
-
-// Reads the decimal separator from the JavaScript engine's default number format.
-EMSCRIPTEN_KEEPALIVE void ReadSeparator() { calc::ReadDecimalSeparator(); }
 
 // Answers the application title for the page's path, the first pathLength code units of the
 // buffer, with "/" between its folders.
-EMSCRIPTEN_KEEPALIVE void ApplicationTitle(std::size_t pathLength)
+EMSCRIPTEN_KEEPALIVE const std::uint32_t* ApplicationTitle(std::size_t pathLength)
 {
-    g_answer = frame::ApplicationTitle(std::u16string_view(g_buffer).substr(0, pathLength), u'/', LowerCase);
+    const std::u16string_view path = std::u16string_view(g_buffer).substr(0, pathLength);
+    return Answer(kResult, frame::ApplicationTitle(path, u'/', LowerCase));
 }
 
 // Returns a control's design rectangle rescaled by textHeight / designTextHeight, as left, top,
@@ -114,25 +178,5 @@ EMSCRIPTEN_KEEPALIVE const int* ScaledRect(
     edges[3] = rect.height;
     return edges;
 }
-
-// Returns where the next run of explicit bidirectional controls of the answer begins, at `from`
-// or after it, or the answer's length where none follows; BidiControlRunEnd then gives where
-// that run ends.
-EMSCRIPTEN_KEEPALIVE std::size_t BidiControlRun(std::size_t from)
-{
-    std::size_t start = from;
-    while (start < g_answer.size() && !frame::IsBidiControl(g_answer[start]))
-        ++start;
-    g_controlRunEnd = start;
-    while (g_controlRunEnd < g_answer.size() && frame::IsBidiControl(g_answer[g_controlRunEnd]))
-        ++g_controlRunEnd;
-    return start;
-}
-EMSCRIPTEN_KEEPALIVE std::size_t BidiControlRunEnd() { return g_controlRunEnd; }
-
-EMSCRIPTEN_KEEPALIVE const char16_t* AnswerText() { return g_answer.data(); }
-EMSCRIPTEN_KEEPALIVE std::size_t AnswerLength() { return g_answer.size(); }
-EMSCRIPTEN_KEEPALIVE std::size_t QuotedStart() { return g_quotedStart; }
-EMSCRIPTEN_KEEPALIVE std::size_t QuotedLength() { return g_quotedLength; }
 
 } // extern "C"

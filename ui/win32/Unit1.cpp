@@ -3,9 +3,11 @@
 #include "calc/formula.h"
 #include "calc/integer_input.h"
 #include "resources/win32/resource.h"
+#include "ui/frame/form_design.h"
 #include "ui/win32/application.h"
 #include "ui/win32/first_line.h"
 #include "ui/win32/os_error.h"
+#include "ui/win32/picture_box.h"
 #include "ui/win32/text.h"
 
 #include <algorithm>
@@ -18,8 +20,8 @@ constexpr wchar_t kFormClass[] = L"TForm1";
 // The distance one click on a scroll bar arrow moves the controls.
 constexpr int kScrollLine = 8;
 
-std::int32_t x;
-std::int32_t y;
+std::int32_t X;
+std::int32_t Y;
 
 const wchar_t* ClassName(win32::ControlKind kind)
 {
@@ -84,8 +86,7 @@ TForm1::TForm1()
 
 TForm1::~TForm1()
 {
-    // The window and its subclassed controls go while the font, brush and pictures they use
-    // are still there.
+    // The window and its subclassed controls go while the font and brush they use are still there.
     Destroy();
     if (Form1 == this)
         Form1 = nullptr;
@@ -132,12 +133,8 @@ void TForm1::CreateControls(const win32::WindowDefinition& definition)
         case IDC_MEMO1: Memo1 = handle; break;
         case IDC_IMAGE2: Image2 = handle; break;
         }
-        if (control.kind == win32::ControlKind::Picture) {
-            win32::Bitmap picture(static_cast<HBITMAP>(LoadImageW(Application->Instance(),
-                MAKEINTRESOURCEW(control.bitmap), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
-            win32::CheckWin32(bool(picture), "LoadImageW");
-            (control.id == IDC_IMAGE1 ? m_picture1 : m_picture2) = std::move(picture);
-        }
+        if (control.kind == win32::ControlKind::Picture)
+            win32::MakePictureBox(handle, Application->Instance(), control.bitmap);
     }
 }
 
@@ -155,8 +152,9 @@ win32::Rect TForm1::AdaptedBounds(
         break;
     }
     case win32::ControlKind::Edit:
-        // An input box is as high as the font's cell and eight thin borders.
-        bounds.height = m_cellHeight + 8 * GetSystemMetrics(SM_CYBORDER);
+        // An input box is as high as the font's cell and the definition's number of thin borders.
+        bounds.height
+            = m_cellHeight + frame::kFormDesign.editBorders * GetSystemMetrics(SM_CYBORDER);
         break;
     default:
         break;
@@ -195,9 +193,9 @@ void TForm1::FormCreate() { SetWindowTextW(Memo1, L""); }
 
 void TForm1::Button1Click()
 {
-    x = calc::ParseInputInteger(win32::Utf8FromUtf16(win32::WindowText(Edit1)));
-    y = calc::ParseInputInteger(win32::Utf8FromUtf16(win32::WindowText(Edit2)));
-    const std::string result = calc::FormatResultText(calc::FormulaValue(x, y));
+    X = calc::ParseInputInteger(win32::Utf8FromUtf16(win32::WindowText(Edit1)));
+    Y = calc::ParseInputInteger(win32::Utf8FromUtf16(win32::WindowText(Edit2)));
+    const std::string result = calc::FormatResultText(calc::FormulaValue(X, Y));
     win32::ReplaceFirstLine(Memo1, win32::Utf16FromUtf8(result));
 }
 
@@ -218,9 +216,6 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         return 1;
     case WM_CTLCOLORSTATIC:
         return OnControlColorStatic(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
-    case WM_DRAWITEM:
-        OnDrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
-        return TRUE;
     case WM_SIZE:
         OnSize(wParam);
         return 0;
@@ -310,39 +305,13 @@ void TForm1::OnEraseBackground(HDC dc)
 
 LRESULT TForm1::OnControlColorStatic(HDC dc, HWND control)
 {
-    if (control != Label1 && control != Label2)
+    if (control != Label1 && control != Label2 && control != Image1 && control != Image2)
         return Default(WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
             reinterpret_cast<LPARAM>(control));
-    // The labels' text stands on the window's colour.
+    // The labels' text and the pictures stand on the window's colour.
     SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
     SetBkColor(dc, m_color);
     return reinterpret_cast<LRESULT>(m_background.Get());
-}
-
-void TForm1::OnDrawItem(const DRAWITEMSTRUCT& item)
-{
-    const HBITMAP picture = item.hwndItem == Image1 ? m_picture1.Get()
-        : item.hwndItem == Image2                   ? m_picture2.Get()
-                                                    : nullptr;
-    FillRect(item.hDC, &item.rcItem, m_background.Get());
-    if (!picture)
-        return;
-    BITMAP bitmap {};
-    GetObjectW(picture, sizeof bitmap, &bitmap);
-    const win32::Size own { bitmap.bmWidth, bitmap.bmHeight };
-    const win32::Size drawn = frame::ProportionalSize(own,
-        { item.rcItem.right - item.rcItem.left, item.rcItem.bottom - item.rcItem.top });
-    const win32::MemoryDC memory(item.hDC);
-    const win32::Selection selected(memory.Get(), picture);
-    if (drawn == own) {
-        BitBlt(item.hDC, item.rcItem.left, item.rcItem.top, own.width, own.height, memory.Get(), 0,
-            0, SRCCOPY);
-    } else {
-        SetStretchBltMode(item.hDC, HALFTONE);
-        SetBrushOrgEx(item.hDC, 0, 0, nullptr);
-        StretchBlt(item.hDC, item.rcItem.left, item.rcItem.top, drawn.width, drawn.height,
-            memory.Get(), 0, 0, own.width, own.height, SRCCOPY);
-    }
 }
 
 void TForm1::OnSize(WPARAM kind)

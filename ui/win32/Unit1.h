@@ -53,7 +53,6 @@ private:
     void RestoreFocus();
     void OnEraseBackground(HDC dc);
     LRESULT OnControlColorStatic(HDC dc, HWND control);
-    void OnDrawItem(const DRAWITEMSTRUCT& item);
     void OnSize(WPARAM kind);
     void OnScroll(int bar, int request);
     void UpdateScrollBars();
@@ -63,8 +62,6 @@ private:
     win32::Font m_font;
     win32::Brush m_background;
     COLORREF m_color = 0;
-    win32::Bitmap m_picture1;
-    win32::Bitmap m_picture2;
     // The screen's density, the height of "0" and the cell height in the window font there:
     // set from the window definition and the screen as the controls are made.
     int m_dpi = 0;

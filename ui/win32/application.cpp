@@ -1,53 +1,17 @@
 #include "ui/win32/application.h"
 
 #include "calc/formula.h"
-#include "ui/frame/frame_rules.h"
+#include "ui/frame/abort.h"
 #include "ui/win32/error_box.h"
-#include "ui/win32/os_error.h"
 #include "ui/win32/text.h"
 
-#include <cxxabi.h>
-
-#include <cstdlib>
-#include <typeinfo>
+#include <utility>
 
 TApplication* Application = nullptr;
 
 namespace {
 
 constexpr wchar_t kApplicationClass[] = L"TApplication";
-
-std::wstring ExecutablePath()
-{
-    // The title is defined for paths that fit 256 characters with their terminating zero; a
-    // longer path comes back cut to the buffer.
-    wchar_t path[256] {};
-    const DWORD length = GetModuleFileNameW(nullptr, path, 256);
-    return std::wstring(path, length < 256 ? length : 255);
-}
-
-std::wstring Demangled(const char* name)
-{
-    int status = 0;
-    char* demangled = abi::__cxa_demangle(name, nullptr, nullptr, &status);
-    std::wstring text = win32::Utf16FromUtf8(status == 0 && demangled ? demangled : name);
-    std::free(demangled);
-    return text;
-}
-
-std::wstring ModuleName(const void* address)
-{
-    HMODULE module = nullptr;
-    GetModuleHandleExW(
-        GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-        static_cast<const wchar_t*>(address), &module);
-    wchar_t path[MAX_PATH] {};
-    const DWORD length = GetModuleFileNameW(module, path, MAX_PATH);
-    std::wstring name(path, length);
-    if (const std::size_t slash = name.rfind(L'\\'); slash != std::wstring::npos)
-        name.erase(0, slash + 1);
-    return name;
-}
 
 struct DisabledWindows {
     std::vector<HWND> windows;
@@ -106,90 +70,14 @@ private:
 
 } // namespace
 
-namespace win32 {
-
-std::wstring ApplicationTitle(const std::wstring& executablePath)
-{
-    const auto lowerCase = [](std::u16string_view text) {
-        std::wstring copy(win32::AsWide(text));
-        if (!copy.empty())
-            CharLowerW(copy.data());
-        return std::u16string(win32::AsU16(copy));
-    };
-    return std::wstring(
-        win32::AsWide(frame::ApplicationTitle(win32::AsU16(executablePath), u'\\', lowerCase)));
-}
-
-std::wstring WithFullStop(std::wstring message)
-{
-    // Appended in place: the message may be megabytes long.
-    if (frame::NeedsFullStop(win32::AsU16(message)))
-        message += L'.';
-    return message;
-}
-
-int StartupShowCommand()
-{
-    STARTUPINFOW startup {};
-    startup.cb = sizeof startup;
-    GetStartupInfoW(&startup);
-    return (startup.dwFlags & STARTF_USESHOWWINDOW) ? startup.wShowWindow : SW_SHOWDEFAULT;
-}
-
-void SetFloatingPointControl()
-{
-#if defined(__i386__) || defined(__x86_64__)
-    // $1332: bits 8-9 = 11 (64-bit significand), bits 10-11 = 00 (round to nearest), masks set
-    // for denormal (bit 1), underflow (bit 4) and precision (bit 5) only.
-    const unsigned short word = 0x1332;
-    asm volatile("fclex\n\tfldcw %0" : : "m"(word));
-#endif
-}
-
-void ShowLastResortReport(std::exception_ptr error) noexcept
-{
-    const void* caughtAt = __builtin_return_address(0);
-    try {
-        std::wstring className;
-        std::wstring message;
-        try {
-            std::rethrow_exception(error);
-        } catch (const calc::Exception& e) {
-            className = Demangled(typeid(e).name());
-            message = win32::Utf16FromUtf8(e.Message());
-        } catch (const std::exception& e) {
-            className = Demangled(typeid(e).name());
-            message = win32::Utf16FromUtf8(e.what());
-        } catch (...) {
-            const std::type_info* type = abi::__cxa_current_exception_type();
-            className = type ? Demangled(type->name()) : std::wstring(L"unknown");
-        }
-        const std::u16string text = frame::LastResortText(win32::AsU16(className),
-            win32::AsU16(ModuleName(caughtAt)), reinterpret_cast<std::uintptr_t>(caughtAt),
-            win32::AsU16(message), u"\r\n");
-        MessageBoxW(nullptr, std::wstring(win32::AsWide(text)).c_str(), L"Application Error",
-            MB_OK | MB_ICONERROR | MB_TASKMODAL);
-    } catch (...) {
-        MessageBoxW(nullptr, L"Exception in the last-resort report.", L"Application Error",
-            MB_OK | MB_ICONERROR | MB_TASKMODAL);
-    }
-}
-
-void HandleCallbackError(std::exception_ptr error) noexcept
-{
-    if (Application)
-        Application->HandleException(error);
-    else
-        ShowLastResortReport(error);
-}
-
-} // namespace win32
-
 TApplication::TApplication(HINSTANCE instance, int showCommand)
     : m_instance(instance)
     , m_showCommand(showCommand)
 {
     Application = this;
+    // From now on an error caught in a callback goes to this object's error display.
+    m_previousErrorDisplay = win32::SetErrorDisplay(
+        [](std::exception_ptr error) noexcept { Application->HandleException(std::move(error)); });
     // Shared icons belong to the module and are never destroyed.
     m_icon = static_cast<HICON>(
         LoadImageW(instance, L"MAINICON", IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
@@ -204,7 +92,7 @@ TApplication::TApplication(HINSTANCE instance, int showCommand)
     // A window of zero size that the user never sees: its text and icon make the taskbar button.
     const int x = GetSystemMetrics(SM_CXSCREEN) / 2;
     const int y = GetSystemMetrics(SM_CYSCREEN) / 2;
-    Create(0, kApplicationClass, win32::ApplicationTitle(ExecutablePath()),
+    Create(0, kApplicationClass, win32::ApplicationTitle(win32::ExecutablePath()),
         WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX, x, y, 0, 0,
         nullptr, instance);
     RemoveSystemMenuCommands();
@@ -214,8 +102,10 @@ TApplication::TApplication(HINSTANCE instance, int showCommand)
 TApplication::~TApplication()
 {
     EndSequence();
-    if (Application == this)
+    if (Application == this) {
+        win32::SetErrorDisplay(m_previousErrorDisplay);
         Application = nullptr;
+    }
 }
 
 std::wstring TApplication::Title() const { return win32::WindowText(Handle()); }

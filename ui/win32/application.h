@@ -1,6 +1,9 @@
 #pragma once
 
 #include "calc/errors.h"
+#include "ui/win32/frame_text.h"
+#include "ui/win32/last_resort.h"
+#include "ui/win32/startup_guard.h"
 #include "ui/win32/window.h"
 
 #include <windows.h>
@@ -9,34 +12,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-namespace win32 {
-
-// Returns the application title for an executable path: the file name after the last backslash,
-// cut at its first full stop, every character after the first lower-cased by the user's locale
-// (CharLowerW), at most 255 characters.
-std::wstring ApplicationTitle(const std::wstring& executablePath);
-
-// Returns the text the error display shows for an error message: a full stop appended when the
-// message is not empty and its last character's code is above 46 (the full stop's). The message
-// is taken over, not copied: an error text may be millions of characters long.
-std::wstring WithFullStop(std::wstring message);
-
-// Returns the show command Windows started the program with: the start-up information's
-// show-window value when it holds one, else SW_SHOWDEFAULT.
-int StartupShowCommand();
-
-// Loads the floating-point unit's control word with $1332: 64-bit significand, rounding to
-// nearest, the invalid-operation, zero-divide and overflow exceptions unmasked. The calculation
-// uses integer arithmetic only, so no floating exception can arise from it.
-void SetFloatingPointControl();
-
-// Shows the last-resort report for an error object: a task-modal message box with no owner,
-// captioned "Application Error". The address and module it names are those of the code that
-// caught the error and called this function.
-[[gnu::noinline]] void ShowLastResortReport(std::exception_ptr error) noexcept;
-
-} // namespace win32
 
 // The application object: the title, the application window that owns every window of ours and
 // gives the program its one taskbar button, the message loop, the one error display, the
@@ -121,6 +96,7 @@ private:
     UINT m_taskbarCreated = 0;
     HWND m_mainWindow = nullptr;
     bool m_minimizing = false;
+    win32::ErrorDisplay m_previousErrorDisplay = nullptr;
     std::vector<std::unique_ptr<win32::Window>> m_forms;
 };
 

@@ -1,7 +1,7 @@
 #include "ui/win32/controls.h"
 
 #include "ui/win32/os_error.h"
-#include "ui/win32/window.h"
+#include "ui/win32/startup_guard.h"
 
 #include <commctrl.h>
 

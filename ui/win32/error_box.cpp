@@ -2,9 +2,9 @@
 
 #include "resources/win32/resource.h"
 #include "ui/win32/handles.h"
+#include "ui/win32/startup_guard.h"
 #include "ui/win32/text.h"
 #include "ui/win32/text_view.h"
-#include "ui/win32/window.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -3,8 +3,8 @@
 #include "ui/win32/accessible.h"
 #include "ui/win32/handles.h"
 #include "ui/win32/os_error.h"
+#include "ui/win32/startup_guard.h"
 #include "ui/win32/text.h"
-#include "ui/win32/window.h"
 
 #include <oleacc.h>
 #include <windowsx.h>

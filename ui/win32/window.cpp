@@ -5,35 +5,6 @@
 #include <utility>
 
 namespace win32 {
-namespace {
-
-// The program has one user-interface thread.
-bool g_startingUp = true;
-std::exception_ptr g_keptError;
-
-} // namespace
-
-void GuardError(std::exception_ptr error) noexcept
-{
-    if (!g_startingUp) {
-        HandleCallbackError(std::move(error));
-        return;
-    }
-    if (!g_keptError)
-        g_keptError = std::move(error);
-}
-
-void RethrowKeptError()
-{
-    if (std::exception_ptr error = std::exchange(g_keptError, nullptr))
-        std::rethrow_exception(error);
-}
-
-void EndStartUp()
-{
-    g_startingUp = false;
-    RethrowKeptError();
-}
 
 Window::~Window() { Destroy(); }
 

@@ -3,39 +3,13 @@
 // The base of every window of ours: one C++ object per window, reached from the window procedure
 // through a static thunk that keeps the object's address in GWLP_USERDATA.
 
+#include "ui/win32/startup_guard.h"
+
 #include <windows.h>
 
-#include <exception>
 #include <string>
 
 namespace win32 {
-
-// Hands an error caught in a callback to the error display (or, before the application object
-// exists, to the last-resort report). Never throws.
-void HandleCallbackError(std::exception_ptr error) noexcept;
-
-// An error caught by the guard while the program starts up, before its message loop runs, is
-// kept rather than shown, and raised again by the code of ours that called into the system
-// (Window::Create, after CreateWindowExW has returned), so that it ends the start-up as an
-// error there would: with the last-resort report and exit code 1. Once the loop runs, every
-// error caught by the guard goes to HandleCallbackError. Only the first kept error counts.
-void GuardError(std::exception_ptr error) noexcept;
-// Raises the kept error, if any, and forgets it.
-void RethrowKeptError();
-// Ends the start-up: from now on the guard shows errors. Raises an error kept and not yet raised.
-void EndStartUp();
-
-// Calls f() and returns its result; an error is handed to GuardError and `onError` is returned
-// instead, so that no error unwinds through the system's code that called us.
-template <typename F> LRESULT Guarded(F&& f, LRESULT onError = 0) noexcept
-{
-    try {
-        return f();
-    } catch (...) {
-        GuardError(std::current_exception());
-        return onError;
-    }
-}
 
 class Window {
 public:

@@ -17,7 +17,7 @@ private slots:
     void withoutDisplay();
     void sessionEnd_data();
     void sessionEnd();
-    // The program's main routine with a test hook linked in (see tests/ui/*_hook.cpp).
+    // The program's main routine with a test hook linked in (see tests/qt/*_hook.cpp).
     void hookedMainRoutine_data();
     void hookedMainRoutine();
 };

@@ -29,7 +29,7 @@ source "$here/../../tools/lib/xvfb.sh"
 
 declare -A program=(
     [formula]=$build/ui/formula
-    [bare]=$build/bench/ui/bare_window
+    [bare]=$build/bench/qt/bare_window
 )
 timer=$build/bench/map_watch
 for binary in "${program[@]}" "$timer"; do
