@@ -1,18 +1,15 @@
 // The page's calculation module under node, through the page's own binding (calculation.js):
 // results, the conversion error's message, the place of the refused text in it and its runs of
 // bidirectional controls, the decimal separator of node's default locale, and the title rule.
-//   node module_test.mjs <http>/formula_calc.js SEPARATOR
-import { createRequire } from "node:module";
+//   node module_test.mjs <http>/formula_calc.wasm SEPARATOR
 import { readFileSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
 import { pathToFileURL } from "node:url";
 import assert from "node:assert/strict";
 
-const [loaderPath, separator] = process.argv.slice(2);
-const createFormulaCalc = createRequire(import.meta.url)(resolve(loaderPath));
-const wasmBinary = readFileSync(loaderPath.replace(/\.js$/, ".wasm"));
-const { LoadCalculation } = await import(pathToFileURL(join(dirname(resolve(loaderPath)), "calculation.js")).href);
-const calculation = await LoadCalculation(createFormulaCalc, { wasmBinary });
+const [wasmPath, separator] = process.argv.slice(2);
+const { LoadCalculation } = await import(pathToFileURL(join(dirname(resolve(wasmPath)), "calculation.js")).href);
+const calculation = await LoadCalculation(WebAssembly.compile(readFileSync(wasmPath)));
 
 function compute(x, y) {
     const answer = calculation.calculate(x, y);
