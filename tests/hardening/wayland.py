@@ -122,7 +122,7 @@ def main():
         after = accessible(ws, program.pid, [["read", "X ="], ["read", "Y ="],
                                              ["read", "Результат"], ["top-levels"]])
         results.expect("the window after the box", [
-            "<b>2</b>", "3", "6.48074069840786", [["filler", CAPTION]]], after)
+            "<b>2</b>", "3", "6.48074069840786", [["frame", CAPTION]]], after)
 
         program.terminate()
         try:

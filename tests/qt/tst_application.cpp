@@ -5,8 +5,10 @@
 #include "tests/frame/frame_cases.h"
 #include "ui/qt/Unit1.h"
 #include "ui/qt/application.h"
+#include "ui/qt/error_box.h"
 
 #include <QClipboard>
+#include <QKeySequence>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -216,6 +218,8 @@ private slots:
     void errorBoxShowsWholeText();
     void errorBoxReadsLeftToRight_data();
     void errorBoxReadsLeftToRight();
+    void errorBoxKeys_data();
+    void errorBoxKeys();
     void executableNameDecodedAsLocale_data();
     void executableNameDecodedAsLocale();
     void separatorFollowsSettingsNotice_data();
@@ -602,6 +606,82 @@ void TstApplication::errorBoxReadsLeftToRight()
     QCOMPARE(shown.startX, 0.0);
     QVERIFY2(shown.endX > shown.startX,
              qPrintable(QStringLiteral("start %1, end %2").arg(shown.startX).arg(shown.endX)));
+}
+
+void TstApplication::errorBoxKeys_data()
+{
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("text");
+    // The part of the message selected before the keys, as [start, end); none when equal.
+    QTest::addColumn<int>("selectFrom");
+    QTest::addColumn<int>("selectTo");
+    QTest::addColumn<QList<QKeyCombination>>("keys");
+    // The object name of the control with the focus after the keys ("" for the OK button), and
+    // the clipboard then ("unchanged": the text it held before).
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<QString>("clipboard");
+    const QString message = QStringLiteral("'abc' is not a valid integer value.");
+    const QString rule = QStringLiteral("---------------------------\n");
+    const auto whole = [&](const QString& caption, const QString& text) {
+        return rule + caption + "\n" + rule + text + "\n" + rule + "OK   \n" + rule;
+    };
+    const QKeyCombination copy(Qt::ControlModifier, Qt::Key_C);
+    QTest::newRow("Ctrl+C on OK copies the whole box")
+        << "formula" << message << 0 << 0 << QList { copy } << "" << whole("formula", message);
+    QTest::newRow("an empty caption stays an empty line")
+        << "" << message << 0 << 0 << QList { copy } << "" << whole("", message);
+    // The copy is the message itself: directional controls, which the view does not lay out,
+    // and line breaks stay.
+    const QString controls = QString::fromUtf8("'\u202Eabc\u2066' is not a valid integer value.");
+    QTest::newRow("directional controls in the quote")
+        << "formula" << controls << 0 << 0 << QList { copy } << "" << whole("formula", controls);
+    QTest::newRow("a message of two lines")
+        << "formula" << "first\nsecond" << 0 << 0 << QList { copy } << ""
+        << whole("formula", "first\nsecond");
+    QTest::newRow("a selected part of the message is copied alone")
+        << "formula" << message << 1 << 4 << QList { copy } << "ErrorText" << "abc";
+    const QList<QKeyCombination> moves { Qt::Key_Tab, QKeyCombination(Qt::ShiftModifier,
+        Qt::Key_Backtab), Qt::Key_Right, Qt::Key_Down, Qt::Key_Left, Qt::Key_Up };
+    for (const QKeyCombination key : moves) {
+        QTest::addRow("%s keeps the focus on OK", qPrintable(QKeySequence(key).toString()))
+            << "formula" << message << 0 << 0 << QList { key } << "" << "unchanged";
+    }
+}
+
+void TstApplication::errorBoxKeys()
+{
+    QFETCH(QString, caption);
+    QFETCH(QString, text);
+    QFETCH(int, selectFrom);
+    QFETCH(int, selectTo);
+    QFETCH(QList<QKeyCombination>, keys);
+    QFETCH(QString, focus);
+    QFETCH(QString, clipboard);
+    const QString held = QStringLiteral("held by another program");
+    QGuiApplication::clipboard()->setText(held);
+    QString focused = QStringLiteral("no box");
+    const int count = InspectBoxDuring([&] { ShowErrorBox(text, caption); },
+        [&](QMessageBox* box) {
+            if (selectFrom != selectTo) {
+                auto* view = box->findChild<QPlainTextEdit*>(QStringLiteral("ErrorText"));
+                QVERIFY(view);
+                view->setFocus();
+                QTextCursor cursor = view->textCursor();
+                cursor.setPosition(selectFrom);
+                cursor.setPosition(selectTo, QTextCursor::KeepAnchor);
+                view->setTextCursor(cursor);
+            }
+            for (const QKeyCombination key : keys) {
+                QWidget* target = box->focusWidget() ? box->focusWidget() : box;
+                QTest::keyClick(target, key.key(), key.keyboardModifiers());
+            }
+            focused = box->focusWidget() ? box->focusWidget()->objectName() : "none";
+            if (box->focusWidget() == box->button(QMessageBox::Ok))
+                focused.clear();
+        });
+    QCOMPARE(count, 1);
+    QCOMPARE(focused, focus);
+    QCOMPARE(QGuiApplication::clipboard()->text(), clipboard == "unchanged" ? held : clipboard);
 }
 
 void TstApplication::executableNameDecodedAsLocale_data()

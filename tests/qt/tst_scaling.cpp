@@ -1,5 +1,4 @@
-#include "design_layout.h"
-
+#include "ui/frame/form_design.h"
 #include "ui/qt/Unit1.h"
 #include "ui/qt/application.h"
 #include "ui/qt/picture_box.h"
@@ -96,13 +95,15 @@ void TstScaling::controls()
 void TstScaling::picturesKeepTheirSize()
 {
     const QImage client = m_form->findChild<QWidget*>("ClientArea")->grab().toImage();
-    for (const DesignPicture& picture : kDesignPictures) {
-        auto* box = m_form->findChild<PictureBox*>(picture.name);
+    for (const frame::ControlDesign& design : frame::kFormDesign.controls) {
+        if (design.kind != frame::ControlKind::Picture)
+            continue;
+        const QSize size(design.picture.size.width, design.picture.size.height);
+        auto* box = m_form->findChild<PictureBox*>(std::string(design.name).c_str());
         QVERIFY(box);
-        QVERIFY(box->width() > picture.size.width() + 4);
-        QCOMPARE(box->pictureRect(), QRect(QPoint(0, 0), picture.size));
-        const QPoint last
-            = box->pos() + QPoint(picture.size.width() - 1, picture.size.height() - 1);
+        QVERIFY(box->width() > size.width() + 4);
+        QCOMPARE(box->pictureRect(), QRect(QPoint(0, 0), size));
+        const QPoint last = box->pos() + QPoint(size.width() - 1, size.height() - 1);
         QCOMPARE(client.pixelColor(box->pos()), QColor(Qt::white));
         QCOMPARE(client.pixelColor(last), QColor(Qt::white));
         QCOMPARE(client.pixelColor(last + QPoint(1, 1)), QColor(0, 255, 255));

@@ -1,6 +1,6 @@
 #include "box_watch.h"
-#include "design_layout.h"
 
+#include "ui/frame/form_design.h"
 #include "ui/qt/Unit1.h"
 #include "ui/qt/application.h"
 #include "ui/qt/picture_box.h"
@@ -143,7 +143,13 @@ void TstTForm1::startState()
 
 void TstTForm1::designLayout_data()
 {
-    AddDesignLayoutRows();
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("design");
+    for (const frame::ControlDesign& control : frame::kFormDesign.controls) {
+        const QString name = QString::fromUtf8(control.name.data(), qsizetype(control.name.size()));
+        QTest::newRow(name.toUtf8().constData())
+            << name << QRect(control.box.left, control.box.top, control.box.width, control.box.height);
+    }
 }
 
 void TstTForm1::designLayout()
@@ -165,13 +171,16 @@ void TstTForm1::designLayout()
 void TstTForm1::picturesAtTheirOwnSize()
 {
     const QImage client = Control<QWidget>("ClientArea")->grab().toImage();
-    for (const DesignPicture& picture : kDesignPictures) {
-        auto* box = Control<PictureBox>(picture.name);
-        QCOMPARE(box->pictureSize(), picture.size);
-        QCOMPARE(box->pictureRect(), QRect(QPoint(0, 0), picture.size));
+    for (const frame::ControlDesign& design : frame::kFormDesign.controls) {
+        if (design.kind != frame::ControlKind::Picture)
+            continue;
+        const QSize size(design.picture.size.width, design.picture.size.height);
+        auto* box = Control<PictureBox>(std::string(design.name).c_str());
+        QCOMPARE(box->pictureSize(), size);
+        QCOMPARE(box->pictureRect(), QRect(QPoint(0, 0), size));
         // White at the picture's corners, aqua just right of and below it.
         const QPoint origin = box->pos();
-        const QPoint last = origin + QPoint(picture.size.width() - 1, picture.size.height() - 1);
+        const QPoint last = origin + QPoint(size.width() - 1, size.height() - 1);
         const QColor aqua(0, 255, 255);
         QCOMPARE(client.pixelColor(origin), QColor(Qt::white));
         QCOMPARE(client.pixelColor(last), QColor(Qt::white));
@@ -513,18 +522,22 @@ void TstTForm1::labelsNameTheirBoxes()
         QCOMPARE(labels.size(), 1);
         QCOMPARE(labels.first().first->object(), Control<QLabel>(pair.label));
     }
-    // What a screen reader reads for the output box and the two pictures.
+    // What a screen reader reads for the window, the output box and the two pictures.
     struct Named {
-        const char* control;
+        QWidget* control;
         QString name;
+        QAccessible::Role role;
     };
-    for (const Named& named : { Named { "Memo1", QStringLiteral("Результат") },
-             Named { "Image1", QStringLiteral("√(F² + F)") },
-             Named { "Image2", QStringLiteral("F = x * y") } }) {
-        QAccessibleInterface* control
-            = QAccessible::queryAccessibleInterface(Control<QWidget>(named.control));
+    for (const Named& named : { Named { m_form.get(), QStringLiteral("Функция"), QAccessible::Window },
+             Named { Control<QWidget>("Memo1"), QStringLiteral("Результат"),
+                 QAccessible::EditableText },
+             Named { Control<QWidget>("Image1"), QStringLiteral("√(F² + F)"), QAccessible::Graphic },
+             Named { Control<QWidget>("Image2"), QStringLiteral("F = x * y"),
+                 QAccessible::Graphic } }) {
+        QAccessibleInterface* control = QAccessible::queryAccessibleInterface(named.control);
         QVERIFY(control);
         QCOMPARE(control->text(QAccessible::Name), named.name);
+        QCOMPARE(control->role(), named.role);
     }
 }
 

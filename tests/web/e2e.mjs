@@ -5,7 +5,7 @@
 //   node e2e.mjs HTTP_DIR SINGLE_FILE ARTEFACTS_DIR NODE_MODULES CHROMIUM
 import { createServer } from "node:http";
 import { createRequire } from "node:module";
-import { existsSync, mkdirSync, readFile } from "node:fs";
+import { existsSync, mkdirSync, readFile, readFileSync } from "node:fs";
 import { extname, join, normalize, resolve } from "node:path";
 import { pathToFileURL } from "node:url";
 
@@ -108,9 +108,11 @@ Check("labels tied to their boxes", await page.evaluate(() =>
     [Label1.htmlFor, Label2.htmlFor, Label1.textContent, Label2.textContent, Button1.textContent]),
     ["Edit1", "Edit2", "X =", "Y =", "Вычислить"]);
 const textHeight = await page.$eval("#TextHeight", e => Math.round(e.getBoundingClientRect().height));
-// The design places, scaled by T / 13 edge by edge as the layout rule says.
-const design = { Image1: [104, 24, 81, 49], Image2: [200, 40, 65, 25], Edit1: [72, 96, 73, 21],
-    Edit2: [176, 96, 73, 21], Button1: [88, 152, 145, 25], Memo1: [80, 200, 161, 25] };
+// The design places of the window's definition (a label's box is its text's), scaled by T / 13
+// edge by edge as the layout rule says.
+const formDesign = JSON.parse(readFileSync(new URL("../../ui/frame/form_design.json", import.meta.url), "utf8"));
+const design = Object.fromEntries(formDesign.controls.filter(c => c.kind !== "label")
+    .map(({ name, box }) => [name, [box.left, box.top, box.width, box.height]]));
 function Expected([left, top, width, height], t, edit) {
     const s = v => Math.round(v * t / 13);
     return [s(left), s(top), s(left + width) - s(left), edit ? t + 8 : s(top + height) - s(top)];

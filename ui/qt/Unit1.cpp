@@ -4,7 +4,9 @@
 
 #include "calc/formula.h"
 #include "calc/integer_input.h"
+#include "ui/frame/form_design.h"
 #include "ui/frame/layout_rules.h"
+#include "ui/qt/accessibility.h"
 #include "ui/qt/application.h"
 #include "ui/qt/first_line.h"
 #include "ui/qt/outer_size.h"
@@ -20,18 +22,10 @@ TForm1* Form1 = nullptr;
 
 namespace {
 
-// The design of the window definition: its position, its density, the height of its font, and
-// the height of the text "0" in that font at that density.
-constexpr QPoint kDesignPosition { 228, 198 };
-// The outer size of the window, frame and caption bar included.
-constexpr QSize kDesignOuterSize { 356, 327 };
-constexpr int kDesignDensity = 96;
-constexpr int kDesignFontHeight = 11;
-constexpr int kDesignTextHeight = 13;
+using frame::kFormDesign;
+
 // Texts longer than this keep the input boxes' caret from blinking.
 constexpr qsizetype kSteadyCaretLength = 10000;
-// An input box is as high as its font's character cell and its borders, 8 pixels in all.
-constexpr int kEditBorders = 8;
 
 // x and y of the click in progress.
 std::int32_t X;
@@ -68,7 +62,7 @@ protected:
 QRect ScaledRect(const QRect& rect, int textHeight)
 {
     const frame::Rect scaled = frame::ScaledRect(
-        { rect.x(), rect.y(), rect.width(), rect.height() }, textHeight, kDesignTextHeight);
+        { rect.x(), rect.y(), rect.width(), rect.height() }, textHeight, kFormDesign.textHeight);
     return { scaled.left, scaled.top, scaled.width, scaled.height };
 }
 
@@ -79,12 +73,12 @@ TForm1::TForm1(QWidget* parent)
     , ui(std::make_unique<Ui::TForm1>())
 {
     ui->setupUi(this);
-    move(kDesignPosition);
+    move(kFormDesign.bounds.left, kFormDesign.bounds.top);
     AdaptLayoutToScreen();
     // The definition's client size, 348 x 300, is what a frame of 4 pixels on each side and a
     // caption bar of 19 leave of the outer size; where the window system tells its own frame
     // beforehand, the client takes what that frame leaves.
-    FitOuterSize(this, kDesignOuterSize);
+    FitOuterSize(this, { kFormDesign.bounds.width, kFormDesign.bounds.height });
     ui->ScrollBox->installEventFilter(new KeepKeysFromScrolling(this));
     connect(ui->Button1, &QPushButton::clicked, this, Guarded(this, &TForm1::Button1Click));
     KeepCaretSteadyForLongTexts();
@@ -101,6 +95,8 @@ void TForm1::Button1Click()
     Y = calc::ParseInputInteger(ui->Edit2->text().toStdString());
     const std::string result = calc::FormatResultText(calc::FormulaValue(X, Y));
     ReplaceFirstLine(ui->Memo1, QString::fromStdString(result));
+    // The focus stays where it is, on the button: the new result is read out as a notice.
+    Announce(ui->Memo1, QString::fromStdString(result));
 }
 
 void TForm1::KeepCaretSteadyForLongTexts()
@@ -126,18 +122,21 @@ void TForm1::AdaptLayoutToScreen()
     const QScreen* screen = this->screen();
     const qreal logicalDensity = screen->logicalDotsPerInchY();
     QFont font = this->font();
-    int fontHeight = kDesignFontHeight;
-    if (qRound(logicalDensity * screen->devicePixelRatio()) != kDesignDensity)
-        fontHeight = frame::FontHeight(kDesignFontHeight, qRound(logicalDensity), kDesignDensity);
+    // The definition's font height is negative: a character height in pixels.
+    const int designFontHeight = -kFormDesign.fontHeight;
+    int fontHeight = designFontHeight;
+    if (qRound(logicalDensity * screen->devicePixelRatio()) != kFormDesign.designDensity)
+        fontHeight = frame::FontHeight(
+            designFontHeight, qRound(logicalDensity), kFormDesign.designDensity);
     font.setPixelSize(fontHeight);
     setFont(font);
 
     const int textHeight = QFontMetrics(font).height();
-    if (textHeight != kDesignTextHeight) {
+    if (textHeight != kFormDesign.textHeight) {
         for (QWidget* control : ui->ClientArea->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
             control->setGeometry(ScaledRect(control->geometry(), textHeight));
         for (QLineEdit* edit : { ui->Edit1, ui->Edit2 })
-            edit->resize(edit->width(), textHeight + kEditBorders);
+            edit->resize(edit->width(), textHeight + kFormDesign.editBorders);
     }
     for (QLabel* label : { ui->Label1, ui->Label2 })
         label->adjustSize();

@@ -1,6 +1,7 @@
 #include "ui/qt/application.h"
 
 #include "calc/formula.h"
+#include "ui/qt/accessibility.h"
 #include "ui/qt/outer_size.h"
 
 #include <QIcon>
@@ -40,6 +41,7 @@ TApplication::TApplication(int& argc, char** argv)
     setDesktopFileName(QString::fromLatin1(kDesktopName));
     setWindowIcon(QIcon(QStringLiteral(":/icons/formula.png")));
     LoadQtTranslation();
+    InstallAccessibleRoles();
     WatchSessionEnd(this);
 }
 

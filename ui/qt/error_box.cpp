@@ -4,7 +4,9 @@
 #include "ui/qt/text_boxes.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>
@@ -137,6 +139,9 @@ QPlainTextEdit* TextView(QMessageBox& box, const QString& text)
     view->setObjectName(QStringLiteral("ErrorText"));
     view->setReadOnly(true);
     view->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    // The message is selected with the mouse; Tab and the arrow keys keep the focus on the
+    // button, as in a system message box.
+    view->setFocusPolicy(Qt::ClickFocus);
     view->setFrameShape(QFrame::NoFrame);
     view->setBackgroundVisible(false);
     view->viewport()->setAutoFillBackground(false);
@@ -215,6 +220,59 @@ void ShowInView(QMessageBox& box, const QString& text)
     grid->addWidget(TextView(box, text), row, column, rows, columns, Qt::AlignTop);
 }
 
+// Returns a button's text as it is shown: a single ampersand marks the next character as the
+// mnemonic and is not shown, a double one shows as one.
+QString ShownText(const QString& text)
+{
+    QString shown;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'&' && ++i == text.size())
+            break;
+        shown += text[i];
+    }
+    return shown;
+}
+
+// The text a copy of the whole box gives: its caption, message and buttons between dashed lines,
+// each button's text followed by three blanks, as system message boxes copy themselves.
+QString WholeBoxText(const QMessageBox& box, const QString& text)
+{
+    const QString rule = QStringLiteral("---------------------------\n");
+    QString buttons;
+    for (const QAbstractButton* button : box.buttons())
+        buttons += ShownText(button->text()) + QStringLiteral("   ");
+    return rule + box.windowTitle() + u'\n' + rule + text + u'\n' + rule + buttons + u'\n' + rule;
+}
+
+// Copies the whole box on the copy key (Ctrl+C) that no control in it used: the message view
+// copies its selection itself, so this happens with the focus on a button or with nothing
+// selected.
+class CopyWholeBox : public QObject {
+public:
+    CopyWholeBox(QMessageBox& box, const QString& text)
+        : QObject(&box)
+        , m_box(box)
+        , m_text(text)
+    {
+        box.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == &m_box && event->type() == QEvent::KeyPress
+            && static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
+            QApplication::clipboard()->setText(WholeBoxText(m_box, m_text));
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QMessageBox& m_box;
+    QString m_text;
+};
+
 xcb_atom_t Atom(xcb_connection_t* connection, const char* name)
 {
     const xcb_intern_atom_cookie_t cookie
@@ -263,6 +321,7 @@ void ShowErrorBox(const QString& text, const QString& caption)
     box.setText(text);
     box.setWindowModality(Qt::ApplicationModal);
     ShowInView(box, text);
+    new CopyWholeBox(box, text);
     box.button(QMessageBox::Ok)->setFocus();
     // The box stands over the active window, or else over the first shown main window.
     QWidget* owner = active;

@@ -4,9 +4,6 @@
 // it is, calls one function, and reads its one answer block back. The page and the node tests both
 // use it.
 
-// The height of the text "0" in the window font at the design's text size.
-export const kDesignTextHeight = 13;
-
 // The answer block's layout, in 32-bit words (see exports.cpp).
 const kAnswerMessage = 1;
 const kHeaderWords = 5;
@@ -29,7 +26,8 @@ function DecimalSymbol() {
 //   calculate(x, y): { result } or { message, quotedStart, quotedLength, controls }, the controls
 //     the runs of bidirectional controls in the refused text as [start, end) pairs;
 //   title(path): the application title for the page's path;
-//   scaledBox(box, textHeight): a control's design box rescaled by the text height.
+//   scaledBox(box, textHeight, designTextHeight): a control's design box rescaled by the text
+//     height against the design's.
 // The first reading of the separator sets up the engine's number formats, which takes longer than
 // everything else at start: `warmUp()` does it ahead of the first click.
 export async function LoadCalculation(createModule, options = {}) {
@@ -76,8 +74,8 @@ export async function LoadCalculation(createModule, options = {}) {
             put([path]);
             return answer(applicationTitle(path.length)).result;
         },
-        scaledBox(box, textHeight) {
-            const at = scaledRect(box.left, box.top, box.width, box.height, textHeight, kDesignTextHeight) >> 2;
+        scaledBox(box, textHeight, designTextHeight) {
+            const at = scaledRect(box.left, box.top, box.width, box.height, textHeight, designTextHeight) >> 2;
             const [left, top, width, height] = module.HEAP32.subarray(at, at + 4);
             return { left, top, width, height };
         },

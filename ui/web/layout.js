@@ -4,8 +4,17 @@ const Form1 = document.getElementById("Form1");
 const ClientArea = document.getElementById("ClientArea");
 const TextHeight = document.getElementById("TextHeight");
 
-// An input box is as high as its font's text and its borders and margins, 8 pixels in all.
-const kEditBorders = 8;
+// A number of the window's definition, as the stylesheet carries it beside the design places.
+function DesignConstant(name) {
+    const value = Number(getComputedStyle(Form1).getPropertyValue(name));
+    if (!(value > 0))
+        throw new Error(`the stylesheet gives no ${name}`);
+    return value;
+}
+// The height of the text "0" in the window font at the design's text size, and the pixels an
+// input box adds to its text's height for its borders and margins.
+const kDesignTextHeight = DesignConstant("--design-text-height");
+const kEditBorders = DesignConstant("--edit-borders");
 
 // Moves and sizes every control by T / 13 from its design place: each edge is scaled and rounded,
 // the input boxes take the height of their text, the labels fit their text, the pictures keep
@@ -14,7 +23,7 @@ const kEditBorders = 8;
 function AdaptLayoutToText(calculation, designBoxes) {
     const textHeight = Math.round(TextHeight.getBoundingClientRect().height);
     for (const [control, design] of designBoxes) {
-        const box = calculation.scaledBox(design, textHeight);
+        const box = calculation.scaledBox(design, textHeight, kDesignTextHeight);
         control.style.left = `${box.left}px`;
         control.style.top = `${box.top}px`;
         if (control.tagName === "LABEL")

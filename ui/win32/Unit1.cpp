@@ -3,6 +3,7 @@
 #include "calc/formula.h"
 #include "calc/integer_input.h"
 #include "resources/win32/resource.h"
+#include "ui/frame/form_design.h"
 #include "ui/win32/application.h"
 #include "ui/win32/first_line.h"
 #include "ui/win32/os_error.h"
@@ -151,8 +152,9 @@ win32::Rect TForm1::AdaptedBounds(
         break;
     }
     case win32::ControlKind::Edit:
-        // An input box is as high as the font's cell and eight thin borders.
-        bounds.height = m_cellHeight + 8 * GetSystemMetrics(SM_CYBORDER);
+        // An input box is as high as the font's cell and the definition's number of thin borders.
+        bounds.height
+            = m_cellHeight + frame::kFormDesign.editBorders * GetSystemMetrics(SM_CYBORDER);
         break;
     default:
         break;

@@ -21,9 +21,9 @@ artifacts=${2:?$usage}
 xprobe=${3:?$usage}
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=tools/lib/xvfb.sh
-source "$here/../../tools/lib/xvfb.sh"
+source "$here/../../../tools/lib/xvfb.sh" || exit 1
 # shellcheck source=tools/lib/checks.sh
-source "$here/../../tools/lib/checks.sh"
+source "$here/../../../tools/lib/checks.sh" || exit 1
 
 # Client coordinates (at 96 dpi) of points inside the controls of the window definition.
 edit1=(108 106)
