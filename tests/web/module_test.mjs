@@ -5,13 +5,17 @@
 import { createRequire } from "node:module";
 import { readFileSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
-import { pathToFileURL } from "node:url";
 import assert from "node:assert/strict";
 
 const [loaderPath, separator] = process.argv.slice(2);
 const createFormulaCalc = createRequire(import.meta.url)(resolve(loaderPath));
 const wasmBinary = readFileSync(loaderPath.replace(/\.js$/, ".wasm"));
-const { LoadCalculation } = await import(pathToFileURL(join(dirname(resolve(loaderPath)), "calculation.js")).href);
+// The page's module is an ES module in a .js file with no package.json "type" beside it, which
+// node before 20.19 (Debian 12 has 18) loads as CommonJS: it is imported from its text instead.
+// It imports nothing itself.
+const bindingSource = readFileSync(join(dirname(resolve(loaderPath)), "calculation.js"));
+const { LoadCalculation } = await import(
+    "data:text/javascript;base64," + bindingSource.toString("base64"));
 const calculation = await LoadCalculation(createFormulaCalc, { wasmBinary });
 
 function compute(x, y) {
