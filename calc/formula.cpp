@@ -1,6 +1,7 @@
 #include "formula.h"
 
 #include "decimal_symbol.h"
+#include "utf8.h"
 #include "wide_int.h"
 
 #include <array>
@@ -90,40 +91,15 @@ std::size_t g_separatorLength = 1;
     }
 }
 
-// Returns true when s is exactly one well-formed UTF-8 encoded code point.
-bool IsSingleCodePoint(const char* s)
+// Returns true when `text` is exactly one character of UTF-8 other than NUL: one sequence that
+// fills it, whose code is no surrogate half (U+D800 to U+DFFF are no characters).
+bool IsOneCharacter(std::string_view text)
 {
-    const auto* p = reinterpret_cast<const unsigned char*>(s);
-    const unsigned char lead = p[0];
-    int length;
-    std::uint32_t cp;
-    if (lead == 0)
+    if (text.empty())
         return false;
-    if (lead < 0x80) {
-        length = 1;
-        cp = lead;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        cp = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        cp = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        cp = lead & 0x07;
-    } else {
-        return false;
-    }
-    for (int i = 1; i < length; ++i) {
-        if ((p[i] & 0xC0) != 0x80)
-            return false;
-        cp = (cp << 6) | (p[i] & 0x3F);
-    }
-    // Overlong forms, surrogates and values past U+10FFFF are not code points of UTF-8.
-    static constexpr std::uint32_t kSmallest[] = { 0, 0, 0x80, 0x800, 0x10000 };
-    if (cp < kSmallest[length] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF)
-        return false;
-    return p[length] == 0;
+    const Utf8Sequence sequence = DecodeUtf8(text);
+    return sequence.length == text.size() && sequence.code != 0
+        && !(sequence.code >= 0xD800 && sequence.code <= 0xDFFF);
 }
 
 // Returns c = G * 2^s - Z * 2^s to within 0.01, for Z = sqrt(m^2 + m), G = m + 1/2,
@@ -276,10 +252,7 @@ std::string FormatResultText(const Extended& z)
 
 void SetDecimalSeparator(const std::string& symbol)
 {
-    // IsSingleCodePoint stops at the first NUL; one inside the text would let more than the four
-    // bytes of the copy below through.
-    const bool oneCharacter
-        = symbol.find('\0') == std::string::npos && IsSingleCodePoint(symbol.c_str());
+    const bool oneCharacter = IsOneCharacter(symbol);
     g_decimalSeparator = oneCharacter ? symbol : std::string(".");
     g_separatorBytes = {};
     std::memcpy(g_separatorBytes.data(), g_decimalSeparator.data(), g_decimalSeparator.size());

@@ -20,7 +20,7 @@ packages=(
   python3 python3-pyatspi at-spi2-core dbus weston qt6-wayland
   googletest g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 fonts-wine
   dpkg-dev lintian man-db nsis zip unzip
-  emscripten chromium chromium-l10n
+  emscripten chromium chromium-l10n firefox-esr firefox-esr-l10n-de firefox-esr-l10n-ru
 )
 # The web page's tests run on node and npm; a machine with a node of its own keeps it (Debian's
 # npm would not work with another node).
@@ -49,17 +49,12 @@ setup_machine() {
 }
 
 # The web page, and puppeteer-core for its tests at the version of tests/web/package-lock.json,
-# installed into the build tree (it downloads no browser: the tests use Debian's chromium).
+# installed into the build tree (it downloads no browser: the tests use Debian's chromium and
+# firefox-esr). The web preset's tests install it themselves too, for a build made without this.
 build_web() {
   cmake --preset web -S "$here" >/dev/null
   cmake --build --preset web -j "$(nproc)"
-  local npm_dir="$here/build/web/npm"
-  mkdir -p "$npm_dir"
-  if ! cmp -s "$here/tests/web/package-lock.json" "$npm_dir/package-lock.json" ||
-    [ ! -d "$npm_dir/node_modules/puppeteer-core" ]; then
-    cp "$here/tests/web/package.json" "$here/tests/web/package-lock.json" "$npm_dir/"
-    (cd "$npm_dir" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund)
-  fi
+  bash "$here/tests/web/npm_ci.sh" "$here/build/web/npm"
 }
 
 build_release() {
@@ -91,7 +86,7 @@ case "${1:-}" in
     ctest --preset windows -j 4 --output-junit "$here/build/windows/ctest-junit.xml" || status=1
     python3 tests/tools/check_skips.py "$here/build/windows/ctest-junit.xml" || status=1
     t4=$(now)
-    echo "== the web page: built with emscripten, tests under node and in headless chromium"
+    echo "== the web page: built with emscripten, tests under node and in headless chromium and firefox"
     build_web
     t5=$(now)
     ctest --preset web -j 4 --output-junit "$here/build/web/ctest-junit.xml" || status=1

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Test of the web page's zip as a user meets it: unpacked into a fresh folder, it holds the page
 # with what it loads, the single file and the licence, and nothing else; then the page's
-# end-to-end test runs on the unpacked files: the page served over http, the single file opened
-# from the disk.
+# end-to-end test runs on the unpacked files in Chromium and in Firefox: the page served over
+# http, the single file opened from the disk.
 #
 # Usage: web.sh ZIP WEB_BUILD_DIR ARTIFACT_DIR
 #   ZIP            build/packages/formula-web-<version>.zip (tools/dev.sh package)
@@ -20,7 +20,8 @@ rm -rf "$work"
 mkdir -p "$work"
 unzip -q "$zip" -d "$work/unpacked"
 root=("$work"/unpacked/formula-web-*)
-expected=(LICENSE formula.css formula.html formula.js formula.png formula_calc.js formula_calc.wasm
+expected=(LICENSE calculation.js error_box.js first_line.js formula.css formula.html formula.js formula.png
+  formula_calc.js formula_calc.wasm keys.js layout.js
   image1.png image1@2x.png image2.png image2@2x.png standalone/formula.html)
 found=$(cd "${root[0]}" && find . -type f | sed 's|^\./||' | LC_ALL=C sort | tr '\n' ' ')
 if [ "$found" != "$(printf '%s\n' "${expected[@]}" | LC_ALL=C sort | tr '\n' ' ')" ]; then
@@ -28,5 +29,9 @@ if [ "$found" != "$(printf '%s\n' "${expected[@]}" | LC_ALL=C sort | tr '\n' ' '
   exit 1
 fi
 echo "ok   the zip holds the page, what it loads, the single file and the licence"
-exec node "$here/../web/e2e.mjs" "${root[0]}" "${root[0]}/standalone/formula.html" "$work/e2e" \
-  "$build/npm/node_modules" /usr/bin/chromium
+status=0
+for engine in chromium:/usr/bin/chromium firefox:/usr/bin/firefox-esr; do
+  node "$here/../web/e2e.mjs" "${root[0]}" "${root[0]}/standalone/formula.html" "$work/e2e-${engine%%:*}" \
+    "$build/npm/node_modules" "${engine%%:*}" "${engine#*:}" || status=1
+done
+exit $status

@@ -1,50 +1,27 @@
-// The page in headless chromium, driven as a person would: typed keys, clicks, Tab, Enter, Space,
-// Escape; the output box, the error box and the focus read back. Screenshots of the window and of
-// the error box (also with a wrapped message and with bidirectional controls) are kept in the
-// artefacts folder.
-//   node e2e.mjs HTTP_DIR SINGLE_FILE ARTEFACTS_DIR NODE_MODULES CHROMIUM
-import { createServer } from "node:http";
-import { createRequire } from "node:module";
-import { existsSync, mkdirSync, readFile, readFileSync } from "node:fs";
-import { extname, join, normalize, resolve } from "node:path";
+// The page in headless chromium or firefox, driven as a person would: typed keys, clicks, Tab,
+// Enter, Space, Escape; the output box, the error box and the focus read back. Screenshots of the
+// window and of the error box (also with a wrapped message and with bidirectional controls) are
+// kept in the artefacts folder.
+//   node e2e.mjs HTTP_DIR SINGLE_FILE ARTEFACTS_DIR NODE_MODULES chromium|firefox BROWSER
+import { copyFileSync, cpSync, mkdirSync, mkdtempSync, readFile, readFileSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join, resolve } from "node:path";
 import { pathToFileURL } from "node:url";
+import { Launch as LaunchEngine, LoadPuppeteer, Serve } from "./browsers.mjs";
 
-const [httpDir, singleFile, artefacts, nodeModules, chromium] = process.argv.slice(2);
-if (!existsSync(join(nodeModules, "puppeteer-core"))) {
-    console.log(`no puppeteer-core in ${nodeModules}: tools/dev.sh test installs it`);
-    process.exit(1);
-}
-const puppeteer = createRequire(resolve(nodeModules, "..", "package.json"))("puppeteer-core");
+const [httpDir, singleFile, artefacts, nodeModules, engine, browserPath] = process.argv.slice(2);
+const puppeteer = LoadPuppeteer(nodeModules);
 mkdirSync(artefacts, { recursive: true });
-console.log(`artefacts: ${resolve(artefacts)}`);
+console.log(`artefacts: ${resolve(artefacts)} (${engine})`);
 
-// ---- A static server for the page, on a free port of 127.0.0.1 ----
-const kTypes = { ".html": "text/html; charset=utf-8", ".css": "text/css", ".js": "text/javascript",
-    ".wasm": "application/wasm", ".png": "image/png" };
-const server = createServer((request, response) => {
-    const path = normalize(decodeURIComponent(new URL(request.url, "http://host").pathname));
-    readFile(join(httpDir, path), (error, data) => {
-        if (error) {
-            response.writeHead(404).end();
-            return;
-        }
-        response.writeHead(200, { "Content-Type": kTypes[extname(path)] ?? "application/octet-stream" }).end(data);
-    });
-});
-await new Promise(resolve => server.listen(0, "127.0.0.1", resolve));
-const pageUrl = `http://127.0.0.1:${server.address().port}/formula.html`;
-
-// The browser takes its language, and so its number format, from LANG when it starts.
-async function Launch(lang) {
-    const env = { ...process.env, LANG: lang };
-    for (const name of ["LC_ALL", "LC_NUMERIC", "LC_MESSAGES", "LANGUAGE"])
-        delete env[name];
-    return puppeteer.launch({
-        executablePath: chromium, headless: true, env,
-        // The sandbox needs a user namespace that root does not get here.
-        args: [...(process.getuid() === 0 ? ["--no-sandbox"] : []), "--disable-gpu", "--window-size=400,340"],
-    });
-}
+// The page's files, and beside them the page under a name of Cyrillic letters and a blank, as a
+// user saves it.
+const served = mkdtempSync(join(tmpdir(), "formula-e2e-"));
+cpSync(httpDir, served, { recursive: true });
+copyFileSync(join(httpDir, "formula.html"), join(served, "Мой счёт.html"));
+const { server, origin } = await Serve(served);
+const pageUrl = `${origin}/formula.html`;
+const Launch = (lang, textSize, options) => LaunchEngine(puppeteer, engine, browserPath, lang, textSize, options);
 
 let failures = 0;
 let passes = 0;
@@ -59,7 +36,7 @@ function Check(name, actual, expected) {
 }
 
 const browser = await Launch("C.UTF-8");
-const page = await browser.newPage();
+let page = await browser.newPage();
 // A page error fails the test, except from the broken modules the test serves on purpose.
 let brokenModule = false;
 page.on("pageerror", error => {
@@ -107,7 +84,19 @@ Check("boxes empty at start", [await Value("Edit1"), await Value("Edit2"), await
 Check("labels tied to their boxes", await page.evaluate(() =>
     [Label1.htmlFor, Label2.htmlFor, Label1.textContent, Label2.textContent, Button1.textContent]),
     ["Edit1", "Edit2", "X =", "Y =", "Вычислить"]);
-const textHeight = await page.$eval("#TextHeight", e => Math.round(e.getBoundingClientRect().height));
+// T, the height of "0" in the window font by the font's own measure (its ascent and descent),
+// taken at a size where a pixel is a thousandth of the text, since each engine rounds a font's
+// measures to whole pixels its own way.
+const TextHeightNow = () => page.evaluate(() => {
+    const style = getComputedStyle(Edit1);
+    const context = document.createElement("canvas").getContext("2d");
+    context.font = `${style.fontStyle} ${style.fontWeight} 1000px ${style.fontFamily}`;
+    const metrics = context.measureText("0");
+    const scale = parseFloat(style.fontSize) / 1000;
+    return Math.round(metrics.fontBoundingBoxAscent * scale) + Math.round(metrics.fontBoundingBoxDescent * scale);
+});
+const textHeight = await TextHeightNow();
+Check("T at the default text size is the design's", textHeight, 13);
 // The design places of the window's definition (a label's box is its text's), scaled by T / 13
 // edge by edge as the layout rule says.
 const formDesign = JSON.parse(readFileSync(new URL("../../ui/frame/form_design.json", import.meta.url), "utf8"));
@@ -160,7 +149,7 @@ await Compute("10", "10");
 await TypeInto("Memo1", "");
 await page.focus("#Edit2");
 await page.keyboard.press("Tab");
-await page.keyboard.press("Space");
+await page.keyboard.press(" ");
 Check("Space on the button computes", await Value("Memo1"), "100.498756211209");
 await TypeInto("Memo1", "");
 await page.focus("#Edit2");
@@ -282,7 +271,7 @@ Check("Enter closes it, all as before", [await DialogOpen(), await Focused(), aw
     await Value("Memo1")], [false, "Button1", "abc", "1", "kept"]);
 for (const key of ["Escape", "Space"]) {
     await page.click("#Button1");
-    await page.keyboard.press(key);
+    await page.keyboard.press(key === "Space" ? " " : key);
     Check(`${key} closes it`, [await DialogOpen(), await Focused()], [false, "Button1"]);
 }
 await page.click("#Button1");
@@ -316,7 +305,7 @@ for (const [how, key] of [["a click into the message", "Enter"], ["a triple clic
     const selected = await page.evaluate(() => getSelection().toString());
     await page.keyboard.press("Shift");
     const afterKey = [await Focused(), await page.evaluate(() => getSelection().toString())];
-    await page.keyboard.press(key);
+    await page.keyboard.press(key === "Space" ? " " : key);
     const closed = key === "Tab" ? [await DialogOpen(), await Focused()] : [await DialogOpen(), await Focused()];
     Check(`${how}: a key brings the focus back to OK, ${key} then acts`, [afterKey, closed],
         [["ErrorOK", selected], key === "Tab" ? [true, "ErrorOK"] : [false, "Button1"]]);
@@ -475,11 +464,20 @@ for (const [width, height, expected] of [[400, 340, [false, false]], [300, 260, 
 await page.setViewport({ width: 400, height: 340 });
 
 // ---- Larger text: the controls grow by T / 13 ----
-const session = await page.createCDPSession();
-await session.send("Page.setFontSizes", { fontSizes: { standard: 24 } });
-await page.waitForFunction(t => Math.round(TextHeight.getBoundingClientRect().height) !== t && Edit1.offsetLeft !== 72,
-    { timeout: 5000 }, textHeight);
-const largeHeight = await page.$eval("#TextHeight", e => Math.round(e.getBoundingClientRect().height));
+// Chromium takes a new default font size in the open page; Firefox at its start.
+const defaultPage = page;
+let largeBrowser = null;
+if (engine === "chromium") {
+    const session = await page.createCDPSession();
+    await session.send("Page.setFontSizes", { fontSizes: { standard: 24 } });
+} else {
+    largeBrowser = await Launch("C.UTF-8", "large");
+    page = await largeBrowser.newPage();
+    await page.setViewport({ width: 400, height: 340 });
+    await Open();
+}
+await page.waitForFunction(() => Edit1.offsetLeft !== 72, { timeout: 5000 });
+const largeHeight = await TextHeightNow();
 for (const id of ["Edit1", "Button1", "Memo1"])
     Check(`${id} scaled for T = ${largeHeight}`, await page.$eval(`#${id}`, e =>
         [e.offsetLeft, e.offsetTop, e.offsetWidth, e.offsetHeight]), Expected(design[id], largeHeight, id.startsWith("Edit")));
@@ -500,7 +498,28 @@ for (const [name, text] of [["words", "larger text wraps sooner in the same box"
     Check(`first line replaced with larger text: ${name}`, [largeLength > 0 && largeLength < text.length, await Value("Memo1")],
         [true, "6.48074069840786" + largeBefore.slice(largeLength)]);
 }
-await session.send("Page.setFontSizes", { fontSizes: { standard: 16 } });
+// The error box's OK button grows by the same rule, and its text stays whole.
+await Compute("abc", "1");
+Check(`OK scaled for T = ${largeHeight}, its text whole`, await page.$eval("#ErrorOK", e =>
+    [e.offsetWidth, e.offsetHeight, e.scrollWidth <= e.clientWidth && e.scrollHeight <= e.clientHeight]),
+    [...Expected([0, 0, 75, 23], largeHeight).slice(2), true]);
+await page.screenshot({ path: join(artefacts, "dialog-large-text.png") });
+await page.keyboard.press("Enter");
+if (largeBrowser) {
+    await largeBrowser.close();
+    page = defaultPage;
+} else {
+    const session = await page.createCDPSession();
+    await session.send("Page.setFontSizes", { fontSizes: { standard: 16 } });
+    await page.waitForFunction(() => Edit1.offsetLeft === 72, { timeout: 5000 });
+}
+Check("OK at its design size", await page.evaluate(async () => {
+    Button1.click();
+    await new Promise(done => setTimeout(done));
+    const size = [ErrorOK.offsetWidth, ErrorOK.offsetHeight];
+    ErrorOK.click();
+    return size;
+}), [75, 23]);
 
 // ---- A high-density screen: the 2x pictures, drawn at the same size ----
 await page.setViewport({ width: 400, height: 340, deviceScaleFactor: 2 });
@@ -509,6 +528,58 @@ Check("2x pictures on a high-density screen", await page.evaluate(() =>
     [Image1.currentSrc.split("/").pop(), Image2.currentSrc.split("/").pop(), Image1.offsetWidth, Image1.naturalWidth]),
     ["image1@2x.png", "image2@2x.png", 81, 77]);
 await page.setViewport({ width: 400, height: 340 });
+
+// ---- The title from the page's own name, decoded ----
+Check("a page saved as Мой счёт.html", await Open(`${origin}/${encodeURIComponent("Мой счёт")}.html`), "ready");
+await Compute("abc", "1");
+Check("its error box's caption is the decoded name", await page.$eval("#ErrorCaption", e => e.textContent), "Мой счёт");
+await page.keyboard.press("Enter");
+
+// ---- Forced colours (a high-contrast theme): the stop sign keeps its colours ----
+// The share of the stop sign's pixels that are its red, from a screenshot of it.
+async function StopSignRed(tab) {
+    await tab.evaluate(() => { Edit1.value = "abc"; Button1.click(); });
+    await tab.waitForFunction(() => ErrorBox.open, { timeout: 5000 });
+    const shot = await (await tab.$(".stop-icon")).screenshot({ encoding: "base64" });
+    const red = await tab.evaluate(async data => {
+        const image = new Image();
+        image.src = `data:image/png;base64,${data}`;
+        await image.decode();
+        const canvas = document.createElement("canvas");
+        canvas.width = image.width;
+        canvas.height = image.height;
+        const context = canvas.getContext("2d");
+        context.drawImage(image, 0, 0);
+        const pixels = context.getImageData(0, 0, image.width, image.height).data;
+        let count = 0;
+        for (let i = 0; i < pixels.length; i += 4)
+            count += pixels[i] > 180 && pixels[i + 1] < 90 && pixels[i + 2] < 90 ? 1 : 0;
+        return count / (pixels.length / 4);
+    }, shot);
+    await tab.screenshot({ path: join(artefacts, `dialog-forced-colours-${engine}.png`) });
+    await tab.keyboard.press("Enter");
+    return red;
+}
+{
+    let forced = page;
+    let forcedBrowser = null;
+    if (engine === "chromium") {
+        await (await page.createCDPSession()).send("Emulation.setEmulatedMedia",
+            { features: [{ name: "forced-colors", value: "active" }] });
+    } else {
+        forcedBrowser = await Launch("C.UTF-8", "default", { forcedColors: true });
+        forced = await forcedBrowser.newPage();
+        await forced.goto(pageUrl);
+        await forced.waitForFunction(() => document.documentElement.dataset.state === "ready", { timeout: 10000 });
+    }
+    const active = await forced.evaluate(() => matchMedia("(forced-colors: active)").matches);
+    const red = await StopSignRed(forced);
+    Check("forced colours: the stop sign is red on most of its square", [active, red > 0.5], [true, true]);
+    if (forcedBrowser)
+        await forcedBrowser.close();
+    else
+        await (await page.createCDPSession()).send("Emulation.setEmulatedMedia", { features: [] });
+}
 
 // ---- From the disk ----
 Check("single file from the disk", await Open(pathToFileURL(singleFile).href), "ready");
@@ -534,8 +605,16 @@ async function FailedPage() {
 }
 const failed = { line: true, window: false, typed: "", focus: true };
 const sibling = pathToFileURL(join(httpDir, "formula.html")).href;
-await page.goto(sibling);
-Check("the http page from the disk: its one line instead of the window", await FailedPage(), failed);
+if (engine === "chromium") {
+    // Chromium fetches no module and no .wasm for a page from the disk.
+    await page.goto(sibling);
+    Check("the http page from the disk: its one line instead of the window", await FailedPage(), failed);
+} else {
+    // Firefox loads a page's sibling files from the disk as a server would give them.
+    Check("the http page from the disk", await Open(sibling), "ready");
+    await Compute("37", "1");
+    Check("the http page from the disk computes", await Value("Memo1"), "37.4966665185053");
+}
 // Over http, each file of the page missing or broken in turn.
 for (const [name, file, answer] of [
     ["the module missing", "formula.js", { status: 404 }],
@@ -591,5 +670,6 @@ for (const [lang, separator] of [["de_DE.UTF-8", ","], ["ru_RU.UTF-8", ","], ["e
 }
 
 server.close();
+rmSync(served, { recursive: true, force: true });
 console.log(`e2e: ${passes} passed, ${failures} failed, ${((performance.now() - started) / 1000).toFixed(1)} s`);
 process.exit(failures === 0 ? 0 : 1);

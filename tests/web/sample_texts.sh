@@ -5,7 +5,7 @@
 set -euo pipefail
 node=$1 web=$2 native=$3 work=$4
 if [ ! -x "$native" ]; then
-  echo "no native build at $native: build the release preset first (tools/dev.sh test does)" >&2
+  echo "no native build at $native: the web build makes it" >&2
   exit 1
 fi
 # Under node 18 and later the loader would fetch the .wasm by its path, which fetch cannot do.

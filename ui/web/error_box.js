@@ -1,5 +1,6 @@
 // The one error display: the page's modal box with the application title as its caption, the
 // message, and one OK button that keeps the focus for the keys while the box is open.
+const Form1 = document.getElementById("Form1");
 const ErrorBox = document.getElementById("ErrorBox");
 const ErrorCaption = document.getElementById("ErrorCaption");
 const ErrorText = document.getElementById("ErrorText");
@@ -9,6 +10,9 @@ const ErrorOK = document.getElementById("ErrorOK");
 let restoringFocus = false;
 // The control that had the focus when the error box opened.
 let focusBeforeError = null;
+// The rule above and below each part of the box on the clipboard, as the system's message box
+// writes it.
+const kClipboardRule = "-".repeat(27);
 
 export function IsRestoringFocus() {
     return restoringFocus;
@@ -36,6 +40,11 @@ export function ShowError(caption, message, quotedStart, quotedLength, controls)
     ErrorText.replaceChildren(message.slice(0, quotedStart), quoted, message.slice(quotedStart + quotedLength));
     ErrorText.scrollTop = 0;
     ErrorBox.showModal();
+    // Firefox lets no double or triple click select in the box until the window's scrolling box
+    // has been laid out again after the box opened.
+    Form1.style.overflow = "visible";
+    void Form1.offsetWidth;
+    Form1.style.overflow = "";
     ErrorOK.focus();
 }
 
@@ -54,15 +63,51 @@ function CloseError() {
     }
 }
 
+// Whether the user has selected part of the message (Ctrl+C then copies that part).
+function MessageSelected() {
+    const selection = getSelection();
+    return selection.rangeCount > 0 && !selection.isCollapsed
+        && ErrorBox.contains(selection.getRangeAt(0).commonAncestorContainer);
+}
+
+// Puts the whole box on the clipboard as the system's message box does: its caption, its text and
+// its button, each between rules.
+function CopyErrorBox() {
+    const text = [kClipboardRule, ErrorCaption.textContent, kClipboardRule, ErrorText.textContent,
+        kClipboardRule, `${ErrorOK.textContent}   `, kClipboardRule, ""].join("\n");
+    const onCopy = event => {
+        event.clipboardData.setData("text/plain", text);
+        event.preventDefault();
+    };
+    document.addEventListener("copy", onCopy, { capture: true });
+    try {
+        document.execCommand("copy");
+    } finally {
+        document.removeEventListener("copy", onCopy, { capture: true });
+    }
+}
+
 ErrorOK.addEventListener("click", CloseError);
+// The focus stays on OK, with its ring, whatever the mouse does: a press beside the box or on its
+// caption, icon or button row does nothing, and after a press into the message (which selects
+// its text, and takes the second click of a double click on the button that opened the box) the
+// release hands the focus the browser gave the box back to OK, leaving the selection as it is.
+ErrorBox.addEventListener("mousedown", event => {
+    if (!(event.target instanceof Node && ErrorText.contains(event.target)))
+        event.preventDefault();
+});
+document.addEventListener("mouseup", () => {
+    if (ErrorBox.open && document.activeElement !== ErrorOK)
+        ErrorOK.focus({ preventScroll: true });
+});
 ErrorBox.addEventListener("cancel", event => {
     event.preventDefault();
     CloseError();
 });
-// While the box is open its one button keeps the focus for the keys: a click into the message
-// (to select its text) or beside the box moves the focus away, and the next key brings it back
-// before it acts, so that Enter, Space and Escape still close the box and Ctrl+C still copies
-// the selection. Tab and Shift+Tab stay on the button.
+// While the box is open its one button keeps the focus for the keys: where anything has taken the
+// focus away, the next key brings it back before it acts, so that Enter, Space and Escape still
+// close the box. Tab and Shift+Tab stay on the button. Ctrl+C copies the selected part of the
+// message, or with nothing selected the whole box.
 document.addEventListener("keydown", event => {
     if (!ErrorBox.open)
         return;
@@ -70,6 +115,12 @@ document.addEventListener("keydown", event => {
         ErrorOK.focus({ preventScroll: true });
     if (event.key === "Tab") {
         event.preventDefault();
+    } else if (event.key.toLowerCase() === "c" && (event.ctrlKey || event.metaKey) && !event.altKey
+        && !event.shiftKey) {
+        if (!MessageSelected()) {
+            event.preventDefault();
+            CopyErrorBox();
+        }
     } else if (event.key === "Enter" || event.key === " " || event.key === "Escape") {
         // Keeping the key from its default also keeps it from pressing the control that takes
         // the focus back.

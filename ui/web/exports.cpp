@@ -15,8 +15,8 @@
 #include "calc/integer_input.h"
 #include "ui/frame/frame_rules.h"
 #include "ui/frame/layout_rules.h"
+#include "ui/frame/text_bridge.h"
 #include "ui/frame/utf16.h"
-#include "ui/web/text.h"
 
 #include <emscripten.h>
 
@@ -88,7 +88,7 @@ const std::uint32_t* Answer(AnswerKind kind, std::u16string_view text, std::size
 // runs of controls.
 const std::uint32_t* MessageAnswer(const calc::Exception& error, std::u16string_view refused)
 {
-    const std::u16string message = frame::WithFullStop(web::Utf16FromUtf8(error.Message()));
+    const std::u16string message = frame::WithFullStop(frame::Utf16FromUtf8(error.Message()));
     // The message names the text whole right after its opening apostrophe; should it ever stand
     // elsewhere, its first occurrence is taken, and where it is not found, no place.
     std::size_t start = 1;
@@ -142,19 +142,19 @@ EMSCRIPTEN_KEEPALIVE const std::uint32_t* Calculate(
     std::size_t separatorLength, std::size_t xLength, std::size_t yLength)
 {
     const std::u16string_view buffer(g_buffer);
-    calc::SetDecimalSeparator(web::Utf8FromUtf16(buffer.substr(0, separatorLength)));
+    calc::SetDecimalSeparator(frame::Utf8FromUtf16(buffer.substr(0, separatorLength)));
     const std::u16string_view texts[] = { buffer.substr(separatorLength, xLength),
         buffer.substr(separatorLength + xLength, yLength) };
     std::int32_t values[2] = {};
     for (int i = 0; i < 2; ++i) {
         try {
-            values[i] = calc::ParseInputInteger(web::Utf8FromUtf16(texts[i]));
+            values[i] = calc::ParseInputInteger(frame::Utf8FromUtf16(texts[i]));
         } catch (const calc::Exception& error) {
             return MessageAnswer(error, texts[i]);
         }
     }
     const std::string result = calc::FormatResultText(calc::FormulaValue(values[0], values[1]));
-    return Answer(kResult, web::Utf16FromUtf8(result));
+    return Answer(kResult, frame::Utf16FromUtf8(result));
 }
 
 // Answers the application title for the page's path, the first pathLength code units of the

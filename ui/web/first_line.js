@@ -95,6 +95,27 @@ function FirstDisplayedLineLength(box) {
 // nothing is selected, and the focus stays where it is.
 export function ReplaceFirstLine(box, text) {
     const length = FirstDisplayedLineLength(box);
-    box.setRangeText(text, 0, length, "end");
+    box.value = text + box.value.slice(length);
+    box.setSelectionRange(text.length, text.length);
     box.scrollTop = 0;
+    HoldUndoAt(box);
+}
+
+// After the replacement the box's undo goes back no further than it: the box's text as the
+// replacement left it takes no undo, and no redo until the user has edited it again. (Setting
+// the text empties the undo history in Firefox, not in Chromium, whose history would then undo
+// an earlier edit against a text it was not made in and bring back deleted text beside the
+// result.)
+const replaced = new WeakMap();
+function HoldUndoAt(box) {
+    if (!replaced.has(box)) {
+        box.addEventListener("beforeinput", event => {
+            const held = replaced.get(box);
+            if (!event.inputType.startsWith("history"))
+                held.edited = true;
+            else if (box.value === held.text && (event.inputType === "historyUndo" || !held.edited))
+                event.preventDefault();
+        });
+    }
+    replaced.set(box, { text: box.value, edited: false });
 }

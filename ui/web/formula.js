@@ -14,6 +14,7 @@ const Edit1 = document.getElementById("Edit1");
 const Edit2 = document.getElementById("Edit2");
 const Button1 = document.getElementById("Button1");
 const Memo1 = document.getElementById("Memo1");
+const Announcement = document.getElementById("Announcement");
 
 // The module compiles while the rest of the start lays the window out.
 const loading = LoadCalculation(globalThis.createFormulaCalc);
@@ -27,14 +28,22 @@ function PagePath() {
     }
 }
 
+// Gives a screen reader the new result to speak, politely, without moving the focus: a new text
+// node each time, so that the same result twice is spoken twice.
+function Announce(text) {
+    Announcement.replaceChildren(document.createTextNode(text));
+}
+
 // The click: x and y converted, the result into the output box's first displayed line, or the
 // conversion error in the error box.
 function Button1Click(calculation, title) {
     const answer = calculation.calculate(Edit1.value, Edit2.value);
     if (answer.message !== undefined)
         ShowError(title, answer.message, answer.quotedStart, answer.quotedLength, answer.controls);
-    else
+    else {
         ReplaceFirstLine(Memo1, answer.result);
+        Announce(answer.result);
+    }
 }
 
 // Resolves to what a click on Button1 runs: the click, or nothing where the module did not load.

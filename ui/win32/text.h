@@ -1,7 +1,10 @@
 #pragma once
 
-// Conversions between the window system's UTF-16 texts and the calculation's UTF-8 texts.
+// The window system's UTF-16 texts as the shared rules take them: views of one 16-bit string
+// type as the other, and the shared conversion to and from the calculation's UTF-8 texts on
+// this front end's strings.
 
+#include "ui/frame/text_bridge.h"
 #include "ui/frame/utf16.h"
 
 #include <string>
@@ -15,18 +18,21 @@ using frame::IsBidiControl;
 using frame::IsHighSurrogate;
 using frame::IsLowSurrogate;
 
-// Returns text as UTF-8. A lone surrogate, which no UTF-8 text can hold, is written as the
-// three-byte form of its code (as if it were a character), so Utf16FromUtf8 gives it back and a
-// message naming the text shows it exactly as typed. The calculation rejects every byte of 128
-// or above, so such a text is refused like any other non-ASCII text.
-std::string Utf8FromUtf16(std::wstring_view text);
-
-// Returns text as UTF-16, the inverse of Utf8FromUtf16. A byte that starts no valid sequence
-// becomes U+FFFD.
-std::wstring Utf16FromUtf8(std::string_view text);
-
 // Views a UTF-16 text of one string type as the other; both are 16-bit on Windows.
 std::u16string_view AsU16(std::wstring_view text);
 std::wstring_view AsWide(std::u16string_view text);
+
+// frame::Utf8FromUtf16 on a wide text: a lone surrogate is kept as the three-byte form of its
+// code, so that a message naming the text shows it as typed.
+inline std::string Utf8FromUtf16(std::wstring_view text)
+{
+    return frame::Utf8FromUtf16(AsU16(text));
+}
+
+// frame::Utf16FromUtf8 as a wide text: a byte that starts no sequence becomes U+FFFD.
+inline std::wstring Utf16FromUtf8(std::string_view text)
+{
+    return std::wstring(AsWide(frame::Utf16FromUtf8(text)));
+}
 
 } // namespace win32

@@ -1,19 +1,11 @@
-#include "ui/web/text.h"
+#include "ui/frame/text_bridge.h"
 
+#include "calc/utf8.h"
 #include "ui/frame/utf16.h"
 
 #include <cstdint>
 
-namespace web {
-namespace {
-
-using frame::IsHighSurrogate;
-using frame::IsLowSurrogate;
-
-// The number of bytes a code of at most 0x10FFFF takes.
-int EncodedLength(std::uint32_t code) { return code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4; }
-
-} // namespace
+namespace frame {
 
 std::string Utf8FromUtf16(std::u16string_view text)
 {
@@ -27,8 +19,8 @@ std::string Utf8FromUtf16(std::u16string_view text)
             continue;
         }
         if (IsHighSurrogate(code) && i + 1 < text.size() && IsLowSurrogate(text[i + 1]))
-            code = 0x10000 + ((code - 0xD800) << 10) + (text[++i] - 0xDC00);
-        const int length = EncodedLength(code);
+            code = 0x10000 + ((code - 0xD800) << 10) + (text[++i] - 0xDC00u);
+        const int length = code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
         // The lead byte carries the length in its high bits, then 6 bits a byte follow.
         constexpr std::uint8_t kLeads[] = { 0, 0, 0xC0, 0xE0, 0xF0 };
         *at++ = char(kLeads[length] | (code >> (6 * (length - 1))));
@@ -52,31 +44,22 @@ std::u16string Utf16FromUtf8(std::string_view text)
             ++i;
             continue;
         }
-        const int length = lead < 0xC2 ? 0 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF5 ? 4 : 0;
-        std::uint32_t code = lead & (0x7F >> length);
-        bool valid = length > 0 && i + std::size_t(length) <= text.size();
-        for (int k = 1; valid && k < length; ++k) {
-            const auto next = std::uint8_t(text[i + std::size_t(k)]);
-            valid = (next & 0xC0) == 0x80;
-            code = (code << 6) | (next & 0x3F);
-        }
-        // An overlong form, or a code beyond Unicode, is no sequence of this form.
-        valid = valid && EncodedLength(code) == length && code <= 0x10FFFF;
-        if (!valid) {
+        const calc::Utf8Sequence sequence = calc::DecodeUtf8(text.substr(i));
+        if (sequence.length == 0) {
             *at++ = 0xFFFD;
             ++i;
             continue;
         }
-        if (code >= 0x10000) {
-            *at++ = char16_t(0xD800 + ((code - 0x10000) >> 10));
-            *at++ = char16_t(0xDC00 + ((code - 0x10000) & 0x3FF));
+        if (sequence.code >= 0x10000) {
+            *at++ = char16_t(0xD800 + ((sequence.code - 0x10000) >> 10));
+            *at++ = char16_t(0xDC00 + ((sequence.code - 0x10000) & 0x3FF));
         } else {
-            *at++ = char16_t(code);
+            *at++ = char16_t(sequence.code);
         }
-        i += std::size_t(length);
+        i += sequence.length;
     }
     out.resize(std::size_t(at - out.data()));
     return out;
 }
 
-} // namespace web
+} // namespace frame
