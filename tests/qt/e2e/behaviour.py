@@ -6,7 +6,8 @@ Stages `cmake --install` of BUILD_DIR, starts an X server and an accessibility b
 and for each row of TABLE (ui/frame/behaviour.json) starts the installed program afresh under
 the row's locale and text size, plays the row's steps with real keys, clicks, drags and pastes
 (xdotool, xclip), and reads back what anyone can observe: the boxes' texts, lines, selections
-and the focus through the accessibility bus (AT-SPI, as a screen reader reads them), the error
+and the focus through the accessibility bus (AT-SPI, as a screen reader reads them; at the
+row's end the output box's text once more through Ctrl+A and Ctrl+C in it), the error
 boxes as the X server lists them, the clipboard through xclip, and what a screen reader was
 given to speak from the accessibility bus's events. DESIGN is the window's definition, the
 boxes the layout rows compare with. Prints one line per row, 'ok qt: <row>' or
@@ -459,6 +460,20 @@ class Run:
                    if bar.getRoleName() == "scroll bar"] or [0])
         return self.line(node, top)
 
+    def check_copied_memo(self, expected):
+        """Memo1's text as a person takes it: a click into it, Ctrl+A and Ctrl+C (of a text that
+        is not empty: an empty selection copies nothing); with an error box open the window
+        takes no clicks, and the bus's text stands alone."""
+        if self.error_windows():
+            return
+        box = self.extents(self.control("Memo1"))
+        origin = self.extents(self.main_window())
+        copied = self.program.read_box((box.x - origin.x + box.width // 2,
+                                        box.y - origin.y + box.height // 2))
+        seen = copied.decode("utf-8", "replace") if copied is not None else None
+        if seen != expected:
+            raise Mismatch("Memo1 copied with Ctrl+A, Ctrl+C", expected, seen)
+
     def first_line_replaced(self, result):
         if self.before_click is None:
             return "no click to compare with"
@@ -543,6 +558,8 @@ def play(session, binary, row, artifacts, index):
                 raise Mismatch("after step %d, %s" % (number, mismatch.what), mismatch.expected,
                                mismatch.seen) from None
         run.check(expect)
+        if expect.get("Memo1"):
+            run.check_copied_memo(expect["Memo1"])
         verdict = "ok %s: %s" % (PROGRAM, row["name"]), True
     except Mismatch as mismatch:
         verdict = "FAIL %s: %s: %s" % (PROGRAM, row["name"], mismatch), False
