@@ -1,39 +1,62 @@
-// Page load to a ready window in headless chromium, and the compressed size of what is fetched:
-// the page against a bare page with the same controls and stylesheet and no module, both served
-// gzip-compressed from 127.0.0.1, each run in a fresh browser context (nothing cached). Prints
-// medians; the time is from the start of the navigation to the window being ready (the page's
-// "ready" mark, after its module has loaded; the bare page's load event).
-// The single-file variant, served the same way, is measured beside them.
-//   node load.mjs HTTP_DIR SINGLE_FILE NODE_MODULES CHROMIUM [RUNS]
+// How soon the page takes keys and computes, timed from outside the page as a person at the
+// keyboard would see it, against a bare page with the same controls and stylesheet; and what it
+// fetches, compressed. Each run opens a fresh browser context (nothing cached), starts the
+// navigation and at once:
+//   takes keys:         presses "2" again and again until one shows in Edit1;
+//   calculation ready:  then presses Tab and "3" and clicks Button1, until the result shows in Memo1.
+// The bare page is formula.html without its scripts and its fetches ahead, its window shown from
+// the start, and a one-line click handler in its head that writes a fixed result, the least a page that
+// computes does. Every file is served gzip-compressed from 127.0.0.1 (compressed once, ahead).
+// The pages are loaded in turn, run after run; the medians are printed side by side. Further
+// builds of the page (another version, a variant being tried) can be given as NAME=HTTP_DIR to be
+// measured in the same runs; the bare page is made from the first.
+//   node load.mjs HTTP_DIR SINGLE_FILE NODE_MODULES CHROMIUM [RUNS [NAME=HTTP_DIR...]]
 import { createServer } from "node:http";
 import { createRequire } from "node:module";
-import { readFileSync } from "node:fs";
-import { extname, join, normalize, resolve } from "node:path";
+import { readFileSync, readdirSync } from "node:fs";
+import { extname, join, resolve } from "node:path";
 import { gzipSync } from "node:zlib";
 
-const [httpDir, singleFile, nodeModules, chromium, runsText = "11"] = process.argv.slice(2);
+const [httpDir, singleFile, nodeModules, chromium, runsText = "21", ...others] = process.argv.slice(2);
 const runs = Number(runsText);
 const puppeteer = createRequire(resolve(nodeModules, "..", "package.json"))("puppeteer-core");
+const kResult = "6.48074069840786";
 
-// The bare page: formula.html without its scripts and the fetch of the .wasm ahead of them.
-const bare = readFileSync(join(httpDir, "formula.html"), "utf8")
-    .replace(/<script\b[^>]*>[^]*?<\/script>\n?/g, "").replace(/<link rel="preload"[^>]*>\n?/g, "");
+const page = readFileSync(join(httpDir, "formula.html"), "utf8");
+const bare = page
+    .replace(/<script\b[^>]*>[^]*?<\/script>\n?/g, "")
+    .replace(/<noscript>[^]*?<\/noscript>\n?/g, "")
+    .replace(/<link rel="(preload|modulepreload)"[^>]*>\n?/g, "")
+    .replace("<html ", '<html data-state="window" ')
+    .replace("</head>", `<script>document.addEventListener("click", event => { if (event.target.id === "Button1") Memo1.value = "${kResult}"; });</script>\n</head>`);
+if (bare.includes("formula.js") || !bare.includes('id="Memo1"'))
+    throw new Error("the bare page still loads the module, or lost its controls");
+
 const kTypes = { ".html": "text/html; charset=utf-8", ".css": "text/css", ".js": "text/javascript",
-    ".wasm": "application/wasm", ".png": "image/png" };
+    ".mjs": "text/javascript", ".wasm": "application/wasm", ".png": "image/png", ".json": "application/manifest+json" };
+// Each page by the path it is served at: formula.html at the top, the others in folders.
+const pages = [["formula.html", "/formula.html"], ["bare page", "/bare.html"], ["single file", "/single/formula.html"]];
+const files = new Map();
+for (const [folder, dir] of [["", httpDir], ...others.map(other => {
+    const [name, dir] = other.split("=");
+    pages.push([name, `/${name}/formula.html`]);
+    return [`/${name}`, dir];
+})])
+    for (const name of readdirSync(dir))
+        files.set(`${folder}/${name}`, readFileSync(join(dir, name)));
+files.set("/bare.html", Buffer.from(bare));
+files.set("/single/formula.html", readFileSync(singleFile));
+const compressed = new Map([...files].map(([path, body]) => [path, gzipSync(body, { level: 9 })]));
 const server = createServer((request, response) => {
-    const path = normalize(new URL(request.url, "http://host").pathname);
-    let body;
-    try {
-        body = path === "/bare.html" ? Buffer.from(bare)
-            : path === "/single/formula.html" ? readFileSync(singleFile) : readFileSync(join(httpDir, path));
-    } catch {
+    const path = new URL(request.url, "http://host").pathname;
+    if (!files.has(path)) {
         response.writeHead(404).end();
         return;
     }
     const gzip = /\bgzip\b/.test(request.headers["accept-encoding"] ?? "");
     response.writeHead(200, { "Content-Type": kTypes[extname(path)] ?? "application/octet-stream",
         "Cache-Control": "no-store", ...(gzip ? { "Content-Encoding": "gzip" } : {}) });
-    response.end(gzip ? gzipSync(body, { level: 9 }) : body);
+    response.end(gzip ? compressed.get(path) : files.get(path));
 });
 await new Promise(done => server.listen(0, "127.0.0.1", done));
 const base = `http://127.0.0.1:${server.address().port}`;
@@ -43,48 +66,80 @@ const browser = await puppeteer.launch({ executablePath: chromium, headless: tru
 
 async function Load(path) {
     const context = await browser.createBrowserContext();
-    const page = await context.newPage();
-    await page.goto(base + path, { waitUntil: "load" });
-    const figures = await page.evaluate(async () => {
-        const readyMark = () => performance.getEntriesByName("ready")[0];
-        if (document.querySelector("script"))
-            while (!readyMark())
-                await new Promise(done => requestAnimationFrame(done));
-        const navigation = performance.getEntriesByType("navigation")[0];
-        const entries = [navigation, ...performance.getEntriesByType("resource")];
-        const windowMark = performance.getEntriesByName("window")[0];
-        return { ready: Math.max(navigation.loadEventEnd, readyMark()?.startTime ?? 0),
-            window: windowMark?.startTime ?? navigation.loadEventEnd,
-            bytes: entries.reduce((sum, e) => sum + e.encodedBodySize, 0), files: entries.length };
-    });
+    const tab = await context.newPage();
+    await tab.setViewport({ width: 400, height: 340 });
+    const session = await tab.createCDPSession();
+    const read = async expression => {
+        try {
+            return (await session.send("Runtime.evaluate", { expression, returnByValue: true })).result.value;
+        } catch {
+            return undefined; // between documents
+        }
+    };
+    const key = async (key, code, keyCode, text) => {
+        await session.send("Input.dispatchKeyEvent", { type: "keyDown", key, code, windowsVirtualKeyCode: keyCode, text });
+        await session.send("Input.dispatchKeyEvent", { type: "keyUp", key, code, windowsVirtualKeyCode: keyCode });
+    };
+    const started = performance.now();
+    const navigated = session.send("Page.navigate", { url: base + path });
+    let keys;
+    for (;;) {
+        await key("2", "Digit2", 50, "2");
+        if ((await read(`document.URL.endsWith(${JSON.stringify(path)}) && document.getElementById("Edit1")?.value`) || "").includes("2")) {
+            keys = performance.now() - started;
+            break;
+        }
+    }
+    await key("Tab", "Tab", 9, undefined);
+    await key("3", "Digit3", 51, "3");
+    // Button1's middle at the design place (the default text size keeps it there).
+    for (const type of ["mousePressed", "mouseReleased"])
+        await session.send("Input.dispatchMouseEvent", { type, x: 160, y: 164, button: "left", clickCount: 1 });
+    let ready;
+    let result;
+    for (;;) {
+        result = await read(`document.getElementById("Memo1")?.value`);
+        if (result) {
+            ready = performance.now() - started;
+            break;
+        }
+        if (performance.now() - started > 10000)
+            throw new Error(`${path}: no result after 10 s`);
+    }
+    await navigated;
+    await read("new Promise(done => document.readyState === 'complete' ? done() : addEventListener('load', done))");
+    const fetched = await read(`[performance.getEntriesByType("navigation")[0], ...performance.getEntriesByType("resource")]
+        .map(e => [e.name.split("/").pop(), e.encodedBodySize])`);
     await context.close();
-    return figures;
+    if (result !== kResult)
+        throw new Error(`${path}: Memo1 shows ${JSON.stringify(result)}`);
+    return { keys, ready, fetched };
 }
 
 const median = values => [...values].sort((a, b) => a - b)[values.length >> 1];
-await Load("/formula.html");
-await Load("/bare.html");
-await Load("/single/formula.html");
-const page = [];
-const plain = [];
-const single = [];
-for (let i = 0; i < runs; ++i) {
-    page.push(await Load("/formula.html"));
-    plain.push(await Load("/bare.html"));
-    single.push(await Load("/single/formula.html"));
-}
+const paths = pages.map(([, path]) => path);
+for (const path of paths)
+    await Load(path);
+const figures = new Map(paths.map(path => [path, []]));
+for (let i = 0; i < runs; ++i)
+    for (const path of paths)
+        figures.get(path).push(await Load(path));
 await browser.close();
 server.close();
 
-const pageTime = median(page.map(f => f.ready));
-const pageWindow = median(page.map(f => f.window));
-const bareTime = median(plain.map(f => f.ready));
-const singleTime = median(single.map(f => f.ready));
-console.log(`runs: ${runs}, alternating, medians`);
-console.log(`formula.html: window after ${pageWindow.toFixed(1)} ms, calculation ready after ${pageTime.toFixed(1)} ms, ` +
-    `${page[0].files} files, ${page[0].bytes} bytes compressed`);
-console.log(`bare page:    ready after ${bareTime.toFixed(1)} ms, ${plain[0].files} files, ${plain[0].bytes} bytes compressed`);
-console.log(`single file:  ready after ${singleTime.toFixed(1)} ms, ${single[0].files} files, ${single[0].bytes} bytes compressed`);
-console.log(`ratio page / bare: window ${(pageWindow / bareTime).toFixed(2)}, calculation ready ${(pageTime / bareTime).toFixed(2)} ` +
-    `(goal 1.1); page under 50 kB compressed: ` +
-    `${page[0].bytes < 50 * 1024 ? "yes" : "no"}`);
+const row = path => {
+    const all = figures.get(path);
+    const bytes = all[0].fetched.reduce((sum, [, size]) => sum + size, 0);
+    return { keys: median(all.map(f => f.keys)), ready: median(all.map(f => f.ready)), files: all[0].fetched.length, bytes };
+};
+const bareRow = row("/bare.html");
+console.log(`runs: ${runs}, in turn; medians, ms from the start of the navigation`);
+console.log("                 takes keys  calculation ready  files  bytes compressed");
+for (const [name, path] of pages) {
+    const r = row(path);
+    console.log(`${name.padEnd(16)} ${r.keys.toFixed(1).padStart(10)} ${r.ready.toFixed(1).padStart(18)} ${String(r.files).padStart(6)} ${String(r.bytes).padStart(17)}` +
+        (path === "/bare.html" ? "" : `   (${(r.keys / bareRow.keys).toFixed(2)}x, ${(r.ready / bareRow.ready).toFixed(2)}x the bare page)`));
+}
+const pageRow = row("/formula.html");
+console.log(`goal: 1.1x the bare page for both; everything fetched within 30 kB compressed: ${pageRow.bytes <= 30 * 1024 ? "yes" : "no"}`);
+console.log("formula.html fetched: " + figures.get("/formula.html")[0].fetched.map(([name, size]) => `${name || "/"} ${size}`).join(", "));

@@ -620,14 +620,14 @@ for (const [name, file, answer] of [
     ["the module missing", "formula.js", { status: 404 }],
     ["the module broken", "formula.js", { status: 200, contentType: "text/javascript", body: "export const = ;" }],
     ["the module failing as it runs", "formula.js", { status: 200, contentType: "text/javascript", body: "null.x;" }],
-    ["the loader missing", "formula_calc.js", { status: 404 }],
+    ["the binding missing", "calculation.js", { status: 404 }],
     ["the .wasm missing", "formula_calc.wasm", { status: 404 }],
     ["the .wasm not a module", "formula_calc.wasm", { status: 200, contentType: "application/wasm", body: "not wasm" }],
 ]) {
     await page.setRequestInterception(true);
     const onRequest = request => new URL(request.url()).pathname === `/${file}` ? request.respond(answer) : request.continue();
     page.on("request", onRequest);
-    brokenModule = file === "formula.js";
+    brokenModule = file.endsWith(".js");
     await page.goto(pageUrl);
     Check(`${name}: its one line instead of the window`, await FailedPage(), failed);
     brokenModule = false;

@@ -1,22 +1,19 @@
 // The page's calculation module under node, through the page's own binding (calculation.js):
 // results, the conversion error's message, the place of the refused text in it and its runs of
 // bidirectional controls, the decimal separator of node's default locale, and the title rule.
-//   node module_test.mjs <http>/formula_calc.js SEPARATOR
-import { createRequire } from "node:module";
+//   node module_test.mjs <http>/formula_calc.wasm SEPARATOR
 import { readFileSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
 import assert from "node:assert/strict";
 
-const [loaderPath, separator] = process.argv.slice(2);
-const createFormulaCalc = createRequire(import.meta.url)(resolve(loaderPath));
-const wasmBinary = readFileSync(loaderPath.replace(/\.js$/, ".wasm"));
+const [wasmPath, separator] = process.argv.slice(2);
 // The page's module is an ES module in a .js file with no package.json "type" beside it, which
 // node before 20.19 (Debian 12 has 18) loads as CommonJS: it is imported from its text instead.
 // It imports nothing itself.
-const bindingSource = readFileSync(join(dirname(resolve(loaderPath)), "calculation.js"));
+const bindingSource = readFileSync(join(dirname(resolve(wasmPath)), "calculation.js"));
 const { LoadCalculation } = await import(
     "data:text/javascript;base64," + bindingSource.toString("base64"));
-const calculation = await LoadCalculation(createFormulaCalc, { wasmBinary });
+const calculation = await LoadCalculation(WebAssembly.compile(readFileSync(wasmPath)));
 
 function compute(x, y) {
     const answer = calculation.calculate(x, y);

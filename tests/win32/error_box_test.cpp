@@ -1,5 +1,6 @@
 #include "ui/win32/error_box.h"
 
+#include "tests/win32/ink.h"
 #include "tests/win32/read_accessible.h"
 #include "ui/win32/handles.h"
 #include "ui/win32/text_view.h"
@@ -93,6 +94,11 @@ TEST(FitsSystemMessageBox, TheSystemLayoutDecides)
         { "a right-to-left override", L"'\x202E" L"ab'" + rest, false },
         { "an isolate", L"'\x2067" L"ab'" + rest, false },
         { "a left-to-right mark", L"'\x200E" L"ab'" + rest, false },
+        { "a right-to-left mark", L"'\x200F" L"ab'" + rest, false },
+        { "an Arabic letter mark", L"'\x061C" L"ab'" + rest, false },
+        { "a pop of an isolate", L"'ab\x2069'" + rest, false },
+        { "DEL", L"'a\x7F" L"b'" + rest, false },
+        { "the characters beside DEL and the marks", L"'~\x061B\x061D\x200D\x2010\x202F\x2065'" + rest, true },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -142,34 +148,8 @@ bool IsTextView(HWND window)
     return std::wstring(name) == win32::kTextViewClass;
 }
 
-// The columns of a window's client area, counted from its left edge on the screen, in which
-// anything is drawn other than the background.
-struct Ink {
-    int first = -1;
-    int last = -1;
-};
-
-Ink InkOf(HWND window)
-{
-    RECT client {};
-    GetClientRect(window, &client);
-    const win32::WindowDC dc(window);
-    // Columns as they are on the screen, also in a mirrored window.
-    SetLayout(dc.Get(), 0);
-    const COLORREF background = GetPixel(dc.Get(), client.right / 2, client.bottom - 2);
-    Ink ink;
-    for (int x = 0; x < client.right; ++x) {
-        for (int y = 0; y < client.bottom; ++y) {
-            if (GetPixel(dc.Get(), x, y) != background) {
-                if (ink.first < 0)
-                    ink.first = x;
-                ink.last = x;
-                break;
-            }
-        }
-    }
-    return ink;
-}
+using test::InkOf;
+using test::Ink;
 
 TEST(ErrorBox, EveryWrappedLineIsDrawnInsideTheView)
 {

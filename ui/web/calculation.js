@@ -1,14 +1,17 @@
 // The binding to the calculation module (exports.cpp): the calculation, the title rule and the
-// layout rule of the desktop programs, compiled to WebAssembly. Each call writes its texts into the
-// module's memory as UTF-16 code units, unit by unit, so that a lone surrogate or a NUL crosses as
-// it is, calls one function, and reads its one answer block back. The page and the node tests both
-// use it.
+// layout rule of the desktop programs, compiled to WebAssembly. It instantiates the module itself
+// and gives it the few functions it imports. Each call writes its texts into the module's memory
+// as UTF-16 code units, unit by unit, so that a lone surrogate or a NUL crosses as it is, calls
+// one function, and reads its one answer block back. The page and the node tests both use it.
 
 // The answer block's layout, in 32-bit words (see exports.cpp).
 const kAnswerMessage = 1;
 const kHeaderWords = 5;
 // String.fromCharCode takes the code units of a text in slices of this many.
 const kSliceUnits = 32768;
+// The module's memory grows in pages of 64 KiB, up to 2 GiB.
+const kPageBytes = 65536;
+const kMaxMemoryBytes = 2 ** 31;
 
 // The decimal part of a number written by the engine's default number format, which follows the
 // browser's (or node's) language; the empty text where there is none.
@@ -21,8 +24,56 @@ function DecimalSymbol() {
     }
 }
 
-// Loads the module made by `createModule` (the loader's factory; `options` go to it) and returns
-// its functions:
+// The text of `length` code units at unit index `at` of `units`.
+function TextAt(units, at, length) {
+    let text = "";
+    for (let i = 0; i < length; i += kSliceUnits)
+        text += String.fromCharCode.apply(null, units.subarray(at + i, at + Math.min(length, i + kSliceUnits)));
+    return text;
+}
+
+// The functions the module imports, over its memory once `memoryOf()` gives it.
+function Imports(memoryOf) {
+    return {
+        env: {
+            // Lower-cases `units` code units at `text` by the default locale into `out`.
+            LowerCaseByLocale(text, units, out) {
+                const lower = TextAt(new Uint16Array(memoryOf().buffer), text >>> 1, units).toLocaleLowerCase();
+                const length = Math.min(lower.length, units * 3);
+                const written = new Uint16Array(memoryOf().buffer, out >>> 0, length);
+                for (let i = 0; i < length; ++i)
+                    written[i] = lower.charCodeAt(i);
+                return length;
+            },
+            // Grows the memory to at least `requested` bytes, by a fifth more where there is room,
+            // so that a growing text does not grow it page by page; answers whether it grew.
+            emscripten_resize_heap(requested) {
+                const memory = memoryOf();
+                const old = memory.buffer.byteLength;
+                const wanted = Math.ceil((requested >>> 0) / kPageBytes) * kPageBytes;
+                for (const size of [Math.min(kMaxMemoryBytes, Math.max(wanted, Math.ceil(old * 1.2 / kPageBytes) * kPageBytes)), wanted]) {
+                    try {
+                        memory.grow((size - old) / kPageBytes);
+                        return 1;
+                    } catch {
+                        // Too much for the engine: try the least that serves.
+                    }
+                }
+                return 0;
+            },
+            emscripten_memcpy_big(destination, source, bytes) {
+                const memory = new Uint8Array(memoryOf().buffer);
+                memory.copyWithin(destination >>> 0, source >>> 0, (source >>> 0) + (bytes >>> 0));
+            },
+            abort() {
+                throw new Error("the calculation module aborted");
+            },
+        },
+    };
+}
+
+// Instantiates the compiled module (a WebAssembly.Module, or a promise of one) and returns its
+// functions:
 //   calculate(x, y): { result } or { message, quotedStart, quotedLength, controls }, the controls
 //     the runs of bidirectional controls in the refused text as [start, end) pairs;
 //   title(path): the application title for the page's path;
@@ -30,53 +81,48 @@ function DecimalSymbol() {
 //     height against the design's.
 // The first reading of the separator sets up the engine's number formats, which takes longer than
 // everything else at start: `warmUp()` does it ahead of the first click.
-export async function LoadCalculation(createModule, options = {}) {
-    if (typeof WebAssembly !== "object" || typeof createModule !== "function")
-        throw new Error("no WebAssembly or no loader");
-    const module = await createModule(options);
-    const textBuffer = module.cwrap("TextBuffer", "number", ["number"]);
-    const calculate = module.cwrap("Calculate", "number", ["number", "number", "number"]);
-    const applicationTitle = module.cwrap("ApplicationTitle", "number", ["number"]);
-    const scaledRect = module.cwrap("ScaledRect", "number", Array(6).fill("number"));
+export async function LoadCalculation(compiled) {
+    if (typeof WebAssembly !== "object" || !compiled)
+        throw new Error("no WebAssembly or no module");
+    let memory = null;
+    const instance = await WebAssembly.instantiate(await compiled, Imports(() => memory));
+    const module = instance.exports;
+    memory = module.memory;
+    module.__wasm_call_ctors();
 
     // The texts one after the other in the module's buffer.
     const put = texts => {
         const joined = texts.join("");
-        const at = textBuffer(joined.length) >> 1;
-        const units = module.HEAPU16;
+        const at = module.TextBuffer(joined.length) >>> 1;
+        const units = new Uint16Array(memory.buffer);
         for (let i = 0; i < joined.length; ++i)
             units[at + i] = joined.charCodeAt(i);
     };
     // The answer block at `address`, read once.
     const answer = address => {
-        const header = module.HEAPU32.subarray(address >> 2, (address >> 2) + kHeaderWords);
-        const [kind, length, quotedStart, quotedLength, runCount] = header;
-        const runs = module.HEAPU32.subarray((address >> 2) + kHeaderWords, (address >> 2) + kHeaderWords + 2 * runCount);
-        const at = (address >> 1) + 2 * (kHeaderWords + 2 * runCount);
-        const units = module.HEAPU16;
-        let text = "";
-        for (let i = 0; i < length; i += kSliceUnits)
-            text += String.fromCharCode.apply(null, units.subarray(at + i, at + Math.min(length, i + kSliceUnits)));
+        const words = new Uint32Array(memory.buffer, address >>> 0);
+        const [kind, length, quotedStart, quotedLength, runCount] = words;
+        const text = TextAt(new Uint16Array(memory.buffer), (address >>> 1) + 2 * (kHeaderWords + 2 * runCount), length);
         if (kind !== kAnswerMessage)
             return { result: text };
         const controls = [];
-        for (let i = 0; i < runs.length; i += 2)
-            controls.push([runs[i], runs[i + 1]]);
+        for (let i = kHeaderWords; i < kHeaderWords + 2 * runCount; i += 2)
+            controls.push([words[i], words[i + 1]]);
         return { message: text, quotedStart, quotedLength, controls };
     };
     return {
         calculate(x, y) {
             const separator = DecimalSymbol();
             put([separator, x, y]);
-            return answer(calculate(separator.length, x.length, y.length));
+            return answer(module.Calculate(separator.length, x.length, y.length));
         },
         title(path) {
             put([path]);
-            return answer(applicationTitle(path.length)).result;
+            return answer(module.ApplicationTitle(path.length)).result;
         },
         scaledBox(box, textHeight, designTextHeight) {
-            const at = scaledRect(box.left, box.top, box.width, box.height, textHeight, designTextHeight) >> 2;
-            const [left, top, width, height] = module.HEAP32.subarray(at, at + 4);
+            const at = module.ScaledRect(box.left, box.top, box.width, box.height, textHeight, designTextHeight);
+            const [left, top, width, height] = new Int32Array(memory.buffer, at >>> 0, 4);
             return { left, top, width, height };
         },
         warmUp: DecimalSymbol,

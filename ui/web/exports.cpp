@@ -1,5 +1,5 @@
-// The calculation and the frame's rules as the page's binding (calculation.js) calls them. Each
-// call crosses once each way: the page writes its texts, as UTF-16 code units one after the other,
+// The calculation and the frame's rules as the page's binding (calculation.js) calls them; the
+// binding loads the module itself, with no loader of emscripten's. Each call crosses once each way: the page writes its texts, as UTF-16 code units one after the other,
 // into the buffer that TextBuffer returns and calls one function, which writes its whole answer
 // into one block of the module's memory and returns where it stands. The block stays valid until
 // the next call. Its layout, in 32-bit words:
@@ -100,21 +100,11 @@ const std::uint32_t* MessageAnswer(const calc::Exception& error, std::u16string_
         ControlRuns(message, start, start + refused.size()));
 }
 
-// The text lower-cased by the JavaScript engine's default locale, as the title rule asks for it.
-// It is written into `out`, which has room for three code units for each of the text's (no
-// character lower-cases to more), and its length is returned.
-// clang-format off
-EM_JS(std::size_t, LowerCaseByLocale, (const char16_t* text, std::size_t units, char16_t* out), {
-    let source = "";
-    for (let i = 0; i < units; i += 4096)
-        source += String.fromCharCode.apply(null, HEAPU16.subarray((text >> 1) + i, (text >> 1) + Math.min(units, i + 4096)));
-    const lower = source.toLocaleLowerCase();
-    const length = Math.min(lower.length, units * 3);
-    for (let i = 0; i < length; ++i)
-        HEAPU16[(out >> 1) + i] = lower.charCodeAt(i);
-    return length;
-});
-// clang-format on
+// The text lower-cased by the JavaScript engine's default locale, as the title rule asks for it,
+// written into `out`, which has room for three code units for each of the text's (no character
+// lower-cases to more); returns its length. The page's binding supplies it (calculation.js).
+extern "C" __attribute__((import_module("env"), import_name("LowerCaseByLocale"))) std::size_t
+LowerCaseByLocale(const char16_t* text, std::size_t units, char16_t* out);
 
 std::u16string LowerCase(std::u16string_view text)
 {

@@ -16,8 +16,10 @@ const Button1 = document.getElementById("Button1");
 const Memo1 = document.getElementById("Memo1");
 const Announcement = document.getElementById("Announcement");
 
-// The module compiles while the rest of the start lays the window out.
-const loading = LoadCalculation(globalThis.createFormulaCalc);
+// The page's start in formula.html compiles the module; the window is drawn already.
+const start = globalThis.formulaStart;
+document.removeEventListener("click", start.onEarlyClick);
+const loading = LoadCalculation(start.compiled);
 
 // The page's file name as the title rule reads a path: the address's path, decoded.
 function PagePath() {
@@ -64,18 +66,20 @@ const started = loading.then(calculation => {
 });
 
 // The window takes keys and clicks at once; a click that comes before the calculation has loaded
-// runs as soon as it has.
+// (also before this module ran) runs as soon as it has.
 let onClick = null;
 started.then(loaded => { onClick = loaded; });
-Button1.addEventListener("click", () => {
+function OnButton1Click() {
     if (onClick)
         onClick();
     else
         started.then(loaded => loaded());
-});
-Memo1.value = "";
-// The window shows from here on (the stylesheet hides it until then); the focus starts in Edit1
-// also where the browser's own autofocus came while it was hidden.
+}
+Button1.addEventListener("click", OnButton1Click);
+if (start.clicked)
+    OnButton1Click();
+// The window answers its keys and clicks from here on; the focus starts in Edit1 also where the
+// browser's own autofocus did not come.
 document.documentElement.dataset.state ||= "window";
 if (document.activeElement === document.body)
     Edit1.focus();

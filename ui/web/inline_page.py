@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the single-file variant of the page: formula.html with its stylesheet, the calculation's
-loader (built with the .wasm inside it), its modules and its pictures inlined, so that it opens
-from a double click, where browsers refuse to fetch a page's files from the disk.
+WebAssembly module (as base64, compiled from there), its modules and its pictures inlined, so that
+it opens from a double click, where browsers refuse to fetch a page's files from the disk.
 
 The modules become one module script: each module's body runs once, in the order of its imports,
 inside a function of its own (so that the modules' own top-level names stay apart), which returns
@@ -9,7 +9,7 @@ what the module exports; an import becomes a read of those names. Only the forms
 modules use are understood: `import { a, b } from "./m.js";`, `import "./m.js";`, and `export`
 before a top-level function or constant; anything else stops the build.
 
-    inline_page.py HTTP/formula.html INLINE_LOADER.js OUTPUT.html
+    inline_page.py HTTP/formula.html FORMULA_CALC.wasm OUTPUT.html
 """
 import base64
 import pathlib
@@ -66,7 +66,7 @@ def linked_modules(page_dir, entry):
     return "".join(parts)
 
 
-def main(page_path, loader_path, output_path):
+def main(page_path, wasm_path, output_path):
     page_dir = pathlib.Path(page_path).parent
     page = pathlib.Path(page_path).read_text(encoding="utf-8")
 
@@ -75,18 +75,25 @@ def main(page_path, loader_path, output_path):
 
     def replace_once(pattern, replacement):
         nonlocal page
-        page, count = re.subn(pattern, lambda _: replacement, page)
+        page, count = re.subn(pattern, lambda _: replacement, page, flags=re.DOTALL)
         if count != 1:
             fail(f"{page_path}: expected one match of {pattern!r}, found {count}")
 
-    loader = pathlib.Path(loader_path).read_text(encoding="utf-8")
-    if re.search(r"</script", loader, re.IGNORECASE):
-        fail("the loader holds a closing tag and cannot stand inside the page")
-    # The .wasm is inside the loader: nothing to fetch ahead.
-    replace_once(r'<link rel="preload" href="formula_calc\.wasm"[^>]*>\n', "")
+    wasm = base64.b64encode(pathlib.Path(wasm_path).read_bytes()).decode("ascii")
+    replace_once(r'function CompileCalculation\(\) \{\n.*?\n\}\n',
+                 'function CompileCalculation() {\n'
+                 f'    var text = atob("{wasm}");\n'
+                 '    var bytes = new Uint8Array(text.length);\n'
+                 '    for (var i = 0; i < text.length; ++i)\n'
+                 '        bytes[i] = text.charCodeAt(i);\n'
+                 '    return WebAssembly.compile(bytes);\n'
+                 '}\n')
+    # Nothing to fetch ahead: the modules are inside the page.
+    page, count = re.subn(r'<link rel="modulepreload" href="\w+\.js">\n', "", page)
+    if count == 0:
+        fail("no modulepreload links")
     replace_once(r'<link rel="stylesheet" href="formula\.css">',
                  "<style>\n" + checked_text(page_dir / "formula.css") + "</style>")
-    replace_once(r'<script src="formula_calc\.js" defer></script>', "<script>\n" + loader + "</script>")
     replace_once(r'<script type="module" src="formula\.js"[^>]*></script>',
                  '<script type="module">\n' + linked_modules(page_dir, "formula.js") + "</script>")
     # Every picture: the icon, and each src and srcset entry.
