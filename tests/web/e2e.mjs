@@ -279,6 +279,35 @@ await page.keyboard.down("Control");
 await page.keyboard.press("KeyZ");
 await page.keyboard.up("Control");
 Check("Ctrl+Z does not take the replacement back", await Value("Memo1"), beforeUndo);
+// Undo and redo after the replacement, with edits typed before it (the output box's, then the
+// input boxes'): the replacement stands against every undo and redo, and an edit typed after it
+// is undone and redone as usual, back to the result and no further.
+async function Chord(keys) {
+    const parts = keys.split("+");
+    const key = parts.pop();
+    for (const modifier of parts)
+        await page.keyboard.down(modifier);
+    await page.keyboard.press(key);
+    for (const modifier of parts.reverse())
+        await page.keyboard.up(modifier);
+    return Value("Memo1");
+}
+await TypeInto("Memo1", "typed");
+await page.keyboard.press("Backspace");
+await TypeInto("Edit1", "2");
+await TypeInto("Edit2", "3");
+await page.click("#Button1");
+await page.click("#Memo1");
+const undone = [];
+for (const keys of ["Control+KeyZ", "Control+KeyZ", "Control+KeyY", "Control+Shift+KeyZ"])
+    undone.push(await Chord(keys));
+await page.keyboard.press("End");
+await page.keyboard.type("x");
+for (const keys of ["Control+KeyZ", "Control+KeyZ", "Control+Shift+KeyZ"])
+    undone.push(await Chord(keys));
+undone.push(await Value("Edit1"), await Value("Edit2"));
+Check("undo and redo after the replacement", undone, ["6.48074069840786", "6.48074069840786", "6.48074069840786",
+    "6.48074069840786", "6.48074069840786", "6.48074069840786", "6.48074069840786x", "2", "3"]);
 
 // ---- The error box ----
 await TypeInto("Memo1", "kept");
