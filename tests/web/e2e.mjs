@@ -113,6 +113,28 @@ Check("window client size and colour", await page.$eval("#Form1", e =>
     [e.offsetWidth, e.offsetHeight, getComputedStyle(e).backgroundColor]), [348, 300, "rgb(0, 255, 255)"]);
 Check("pictures at their own size", await page.evaluate(() =>
     [Image1.naturalWidth, Image1.naturalHeight, Image2.naturalWidth, Image2.naturalHeight]), [77, 46, 61, 20]);
+// The page's controls as the window's definition gives them: in its order (the page's tab order
+// is the order of its controls), each of its kind, with its text, the box a label names, its name
+// for screen readers and a picture's own size. The output box's stored text is emptied at start.
+const kTags = { label: "LABEL", picture: "IMG", edit: "INPUT", button: "BUTTON", memo: "TEXTAREA" };
+Check("the controls as the window's definition gives them", await page.evaluate(() =>
+    [...ClientArea.children].filter(e => e.id !== "TextHeight" && e.getAttribute("aria-hidden") !== "true").map(e => ({
+        name: e.id, tag: e.tagName,
+        text: ["LABEL", "BUTTON"].includes(e.tagName) ? e.textContent : "",
+        labelFor: e.tagName === "LABEL" ? e.htmlFor : null,
+        accessibleName: e.tagName === "IMG" ? e.alt : e.tagName === "INPUT" ? e.labels[0]?.textContent
+            : e.getAttribute("aria-label") ?? e.textContent,
+        picture: e.tagName === "IMG" ? [e.naturalWidth, e.naturalHeight] : null,
+    }))), formDesign.controls.map(c => ({
+    name: c.name, tag: kTags[c.kind],
+    text: ["label", "button"].includes(c.kind) ? c.text : "",
+    labelFor: c.kind === "label" ? c.labelFor : null,
+    accessibleName: c.accessibleName,
+    picture: c.picture ? [c.picture.width, c.picture.height] : null,
+})));
+Check("the tab order as the window's definition gives it", await page.evaluate(() =>
+    [...ClientArea.querySelectorAll("input, button, textarea")].map(e => e.id)),
+    formDesign.controls.filter(c => c.tabOrder !== null).sort((a, b) => a.tabOrder - b.tabOrder).map(c => c.name));
 
 // ---- A click before the calculation has loaded runs once it has ----
 {
@@ -257,6 +279,35 @@ await page.keyboard.down("Control");
 await page.keyboard.press("KeyZ");
 await page.keyboard.up("Control");
 Check("Ctrl+Z does not take the replacement back", await Value("Memo1"), beforeUndo);
+// Undo and redo after the replacement, with edits typed before it (the output box's, then the
+// input boxes'): the replacement stands against every undo and redo, and an edit typed after it
+// is undone and redone as usual, back to the result and no further.
+async function Chord(keys) {
+    const parts = keys.split("+");
+    const key = parts.pop();
+    for (const modifier of parts)
+        await page.keyboard.down(modifier);
+    await page.keyboard.press(key);
+    for (const modifier of parts.reverse())
+        await page.keyboard.up(modifier);
+    return Value("Memo1");
+}
+await TypeInto("Memo1", "typed");
+await page.keyboard.press("Backspace");
+await TypeInto("Edit1", "2");
+await TypeInto("Edit2", "3");
+await page.click("#Button1");
+await page.click("#Memo1");
+const undone = [];
+for (const keys of ["Control+KeyZ", "Control+KeyZ", "Control+KeyY", "Control+Shift+KeyZ"])
+    undone.push(await Chord(keys));
+await page.keyboard.press("End");
+await page.keyboard.type("x");
+for (const keys of ["Control+KeyZ", "Control+KeyZ", "Control+Shift+KeyZ"])
+    undone.push(await Chord(keys));
+undone.push(await Value("Edit1"), await Value("Edit2"));
+Check("undo and redo after the replacement", undone, ["6.48074069840786", "6.48074069840786", "6.48074069840786",
+    "6.48074069840786", "6.48074069840786", "6.48074069840786", "6.48074069840786x", "2", "3"]);
 
 // ---- The error box ----
 await TypeInto("Memo1", "kept");
