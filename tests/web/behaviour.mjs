@@ -358,6 +358,8 @@ const Settle = page => page.evaluate(() => new Promise(done => requestAnimationF
 
 // ---- The rows ----
 
+if (program === "firefox")
+    console.log("firefox: names, roles and live regions read from the page's elements: Firefox gives a remote client no accessibility tree");
 const browsers = new Map();
 async function Browser(lang, textSize) {
     const key = `${lang} ${textSize}`;
