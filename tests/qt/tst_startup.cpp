@@ -131,6 +131,10 @@ void TstStartup::hookedMainRoutine_data()
     QTest::newRow("out of memory while the loop runs")
         << QStringLiteral(FORMULA_OUT_OF_MEMORY_BINARY) << 1
         << QStringLiteral("formula_out_of_memory: cannot go on: out of memory");
+    QTest::newRow("a thread that cannot start while the loop runs")
+        << QStringLiteral(FORMULA_THREAD_FAILURE_BINARY) << 1
+        << QStringLiteral("formula_thread_failure: cannot go on: QThread::start: Thread creation "
+                          "error (Resource temporarily unavailable)");
 }
 
 void TstStartup::hookedMainRoutine()
