@@ -7,7 +7,7 @@ import { copyFileSync, cpSync, mkdirSync, mkdtempSync, readFile, readFileSync, r
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { pathToFileURL } from "node:url";
-import { Launch as LaunchEngine, LoadPuppeteer, Serve } from "./browsers.mjs";
+import { Launch as LaunchEngine, LoadPuppeteer, NewPage, Serve } from "./browsers.mjs";
 
 const [httpDir, singleFile, artefacts, nodeModules, engine, browserPath] = process.argv.slice(2);
 const puppeteer = LoadPuppeteer(nodeModules);
@@ -87,7 +87,7 @@ Check("labels tied to their boxes", await page.evaluate(() =>
 // T, the height of "0" in the window font by the font's own measure (its ascent and descent),
 // taken at a size where a pixel is a thousandth of the text, since each engine rounds a font's
 // measures to whole pixels its own way.
-const TextHeightNow = () => page.evaluate(() => {
+const TextHeightNow = (tab = page) => tab.evaluate(() => {
     const style = getComputedStyle(Edit1);
     const context = document.createElement("canvas").getContext("2d");
     context.font = `${style.fontStyle} ${style.fontWeight} 1000px ${style.fontFamily}`;
@@ -571,6 +571,34 @@ Check("OK at its design size", await page.evaluate(async () => {
     ErrorOK.click();
     return size;
 }), [75, 23]);
+// At other text sizes: the controls and the error box's button scaled by the same T / 13, and
+// the button's text inside its box.
+for (const fontSize of [20, 32, 48]) {
+    const sized = await Launch("C.UTF-8", fontSize);
+    const tab = await NewPage(sized, engine);
+    await tab.setViewport({ width: 800, height: 600 });
+    await tab.goto(pageUrl);
+    await tab.waitForFunction(() => document.documentElement.dataset.state === "ready", { timeout: 10000 });
+    await tab.waitForFunction(() => Edit1.offsetLeft !== 72, { timeout: 5000 });
+    const t = await TextHeightNow(tab);
+    await tab.evaluate(() => { Edit1.value = "abc"; Button1.click(); });
+    await tab.waitForFunction(() => ErrorBox.open, { timeout: 5000 });
+    const seen = await tab.evaluate(() => {
+        const box = e => [e.offsetLeft, e.offsetTop, e.offsetWidth, e.offsetHeight];
+        const range = document.createRange();
+        range.selectNodeContents(ErrorOK);
+        const text = range.getBoundingClientRect();
+        const button = ErrorOK.getBoundingClientRect();
+        return { Edit1: box(Edit1), Button1: box(Button1), Memo1: box(Memo1), OK: box(ErrorOK).slice(2),
+            textInside: text.top >= button.top && text.bottom <= button.bottom && text.left >= button.left
+                && text.right <= button.right };
+    });
+    await tab.screenshot({ path: join(artefacts, `dialog-font-${fontSize}.png`) });
+    Check(`default font size ${fontSize} (T = ${t}): controls and OK scaled, OK's text inside it`, seen, {
+        Edit1: Expected(design.Edit1, t, true), Button1: Expected(design.Button1, t), Memo1: Expected(design.Memo1, t),
+        OK: Expected([0, 0, 75, 23], t).slice(2), textInside: true });
+    await sized.close();
+}
 
 // ---- A high-density screen: the 2x pictures, drawn at the same size ----
 await page.setViewport({ width: 400, height: 340, deviceScaleFactor: 2 });
