@@ -434,6 +434,25 @@ own_box() { # what screenshot
 }
 letters=$(printf 'A%.0s' {1..300})
 own_box "300 letters" error-box-own-96
+# The boxes of a person's tries, each whole on the screen with its caption: short Cyrillic texts,
+# whose last letter or full stop the system box must not cut, and messages of short words,
+# which the system box shows while it fits the screen and the program's own box once it would
+# not (wine's box wraps them at about 264 pixels and grows downwards).
+words=$(printf 'ab cd ef gh W, %.0s' {1..300})
+for row in "zhe|\u0416" "cyrillic-words|\u041a\u0438\u0440\u0438\u043b\u043b\u0438\u0446\u0430 \u0416\u0436\u0429\u0449" \
+    "words-2500|${words:0:2500}" "words-4400|${words:0:4400}"; do
+    name=${row%%|*}
+    text=${row#*|}
+    ask set-text $Edit1 "$text"
+    ask click $Button1
+    expect_box "$name" formula "'$(utf8 "$text")$not_integer"
+    read -r bx by bw bh <<<"$box_rect"
+    echo "     $name: box at $bx, $by, $bw x $bh"
+    check "$name: the whole box on the screen" \
+        test "$bx" -ge 0 -a "$by" -ge 0 -a $((bx + bw)) -le 1280 -a $((by + bh)) -le 1024
+    screenshot_box "error-box-$name" formula
+    close_box "$name"
+done
 echo "-- screenshots at 96 dpi"
 ask set-text $Edit1 2
 ask set-text $Edit2 3

@@ -31,8 +31,19 @@ TEST(NeedsOwnErrorBox, ControlCharactersBidirectionalControlsAndTextsLargerThanT
     MONITORINFO monitor {};
     monitor.cbSize = sizeof monitor;
     GetMonitorInfoW(MonitorFromWindow(nullptr, MONITOR_DEFAULTTOPRIMARY), &monitor);
-    const std::size_t pixels = std::size_t(monitor.rcWork.right - monitor.rcWork.left)
-        * std::size_t(monitor.rcWork.bottom - monitor.rcWork.top);
+    NONCLIENTMETRICSW metrics {};
+    metrics.cbSize = sizeof metrics;
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0));
+    const win32::Font font(CreateFontIndirectW(&metrics.lfMessageFont));
+    TEXTMETRICW fontMetrics {};
+    {
+        const win32::WindowDC dc(nullptr);
+        const win32::Selection selected(dc.Get(), font.Get());
+        ASSERT_TRUE(GetTextMetricsW(dc.Get(), &fontMetrics));
+    }
+    // Columns of the work area times its lines of the message font.
+    const std::size_t room = std::size_t(monitor.rcWork.right - monitor.rcWork.left)
+        * std::size_t((monitor.rcWork.bottom - monitor.rcWork.top) / fontMetrics.tmHeight);
     const std::wstring rest = L"' is not a valid integer value.";
     struct Case {
         const char* what;
@@ -44,8 +55,9 @@ TEST(NeedsOwnErrorBox, ControlCharactersBidirectionalControlsAndTextsLargerThanT
         { "right-to-left letters", L"'\x05E9\x05DC\x05D5\x05DD" + rest, false },
         { "an empty text", L"", false },
         { "an ampersand, shown as itself", L"'a&b" + rest, false },
-        { "as many characters as the work area has pixels", std::wstring(pixels, L'7'), false },
-        { "one more", std::wstring(pixels + 1, L'7'), true },
+        { "as many characters as the work area has room for", std::wstring(room, L'7'), false },
+        { "one more", std::wstring(room + 1, L'7'), true },
+        { "a megabyte", std::wstring(1 << 20, L'7'), true },
         { "a tab", L"'a\tb'" + rest, true },
         { "a line break", L"'a\r\nb'" + rest, true },
         { "a right-to-left override", L"'\x202E" L"ab'" + rest, true },
@@ -288,24 +300,28 @@ TEST(ErrorBox, AScreenReaderGetsTheWholeMessageInEitherBox)
 {
     ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
     const std::wstring rest = L"' is not a valid integer value.";
+    enum class Box { System, Ours, Either };
     struct Case {
         std::wstring text;
-        bool ours;
+        Box box;
     };
     const Case cases[] = {
-        { L"'abc" + rest, false },
+        { L"'abc" + rest, Box::System },
         // Wine's accessibility library names a static control by at most 1023 characters of its
-        // text, so the system box's text stays below that here.
-        { L"'" + Repeated(L"long words ", 900) + rest, false },
-        { L"'" + std::wstring(300, L'A') + rest, true },
-        { L"'a\tb" + rest, true },
+        // text, so the text stays below that here; wrapped over lines, it takes the system box
+        // only where that box draws every line uncut.
+        { L"'" + Repeated(L"long words ", 900) + rest, Box::Either },
+        { L"'" + std::wstring(300, L'A') + rest, Box::Ours },
+        { L"'a\tb" + rest, Box::Ours },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "length " << c.text.size());
         ShowAndLook(c.text, [&](HWND box) {
             const HWND text = GetDlgItem(box, 0xFFFF);
             ASSERT_NE(text, nullptr);
-            EXPECT_EQ(IsTextView(text), c.ours);
+            if (c.box != Box::Either) {
+                EXPECT_EQ(IsTextView(text), c.box == Box::Ours);
+            }
             const test::Accessible seen = test::ReadAccessible(text);
             ASSERT_TRUE(SUCCEEDED(seen.result)) << std::hex << seen.result;
             EXPECT_TRUE(seen.name == c.text) << seen.name.size();

@@ -99,12 +99,26 @@ bool NeedsOwnErrorBox(const std::wstring& text, HWND owner)
 {
     if (std::any_of(text.begin(), text.end(), NeedsOwnBox))
         return true;
+    // The lines of the message font that the work area holds, times its columns: a character
+    // of a visible glyph takes a column at least. Laying out a text longer than that would only
+    // keep the program from answering meanwhile.
     MONITORINFO monitor {};
     monitor.cbSize = sizeof monitor;
     GetMonitorInfoW(MonitorFromWindow(owner, MONITOR_DEFAULTTOPRIMARY), &monitor);
-    const long long pixels = (long long)(monitor.rcWork.right - monitor.rcWork.left)
-        * (monitor.rcWork.bottom - monitor.rcWork.top);
-    return static_cast<long long>(text.size()) > pixels;
+    int lineHeight = 1;
+    NONCLIENTMETRICSW metrics {};
+    metrics.cbSize = sizeof metrics;
+    if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) {
+        if (const Font font { CreateFontIndirectW(&metrics.lfMessageFont) }) {
+            const WindowDC dc(nullptr);
+            const Selection selected(dc.Get(), font.Get());
+            TEXTMETRICW fontMetrics {};
+            if (GetTextMetricsW(dc.Get(), &fontMetrics))
+                lineHeight = std::max<int>(1, fontMetrics.tmHeight);
+        }
+    }
+    const long long lines = (monitor.rcWork.bottom - monitor.rcWork.top) / lineHeight;
+    return static_cast<long long>(text.size()) > lines * (monitor.rcWork.right - monitor.rcWork.left);
 }
 
 namespace {
@@ -185,6 +199,74 @@ std::vector<std::pair<std::size_t, std::size_t>> Lines(HDC dc, const std::wstrin
     return lines;
 }
 
+// The first and last columns with ink in a picture of `width` x `height` pixels, drawn on white
+// by `draw` into a memory DC; {-1, -1} where nothing is drawn.
+template <typename Draw>
+std::pair<int, int> InkColumns(HDC reference, int width, int height, Draw draw)
+{
+    std::pair<int, int> ink { -1, -1 };
+    BITMAPINFO info {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    const Bitmap picture(CreateDIBSection(reference, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    const HDC dc = CreateCompatibleDC(reference);
+    if (!picture || !bits || !dc) {
+        if (dc)
+            DeleteDC(dc);
+        return ink;
+    }
+    const HGDIOBJ old = SelectObject(dc, picture.Get());
+    RECT all { 0, 0, width, height };
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    draw(dc);
+    GdiFlush();
+    const auto* pixels = static_cast<const DWORD*>(bits);
+    const DWORD background = pixels[0] & 0xFFFFFFu;
+    for (int x = 0; x < width; ++x) {
+        for (int y = 0; y < height; ++y) {
+            if ((pixels[y * width + x] & 0xFFFFFFu) != background) {
+                if (ink.first < 0)
+                    ink.first = x;
+                ink.second = x;
+                break;
+            }
+        }
+    }
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    return ink;
+}
+
+// Whether the text control draws its text uncut on the right: it paints itself into a picture
+// of its size, and the text drawn unclipped in its font at its width, placed where the control
+// places it, must end inside the control. This is what the control does, not what its layout
+// says: a control may place or draw its text a pixel further than the layout's width.
+bool DrawsTextUncut(HWND control, const std::wstring& text, HFONT font, const RECT& client)
+{
+    const WindowDC screen(control);
+    const auto drawn = InkColumns(screen.Get(), client.right, client.bottom, [&](HDC dc) {
+        SendMessageW(control, WM_PRINTCLIENT, WPARAM(dc), PRF_CLIENT | PRF_ERASEBKGND);
+    });
+    const int margin = std::max<int>(16, client.right / 4);
+    const auto whole = InkColumns(screen.Get(), client.right + margin, client.bottom, [&](HDC dc) {
+        const HGDIOBJ old = SelectObject(dc, font ? static_cast<HGDIOBJ>(font) : GetStockObject(SYSTEM_FONT));
+        SetBkMode(dc, TRANSPARENT);
+        RECT layout { 0, 0, LONG(client.right), client.bottom };
+        DrawTextW(dc, text.c_str(), int(text.size()), &layout, kMessageLayout | DT_NOCLIP);
+        SelectObject(dc, old);
+    });
+    if (whole.first < 0)
+        return true;
+    if (drawn.first < 0)
+        return false;
+    return whole.second + (drawn.first - whole.first) < client.right;
+}
+
 } // namespace
 
 bool SystemBoxShowsWholeText(HWND box)
@@ -224,7 +306,7 @@ bool SystemBoxShowsWholeText(HWND box)
     return std::all_of(lines.begin(), lines.end(), [&](const auto& line) {
         return Extent(dc.Get(), text, line.first, line.second) + Overhang(dc.Get(), text, line.second)
             <= client.right;
-    });
+    }) && DrawsTextUncut(control, text, font, client);
 }
 
 namespace {
@@ -244,14 +326,30 @@ bool IsDialogBox(HWND window)
     return GetClassNameW(window, name, 8) == 6 && std::wstring_view(name) == L"#32770";
 }
 
+// Keeps a box that ends unseen hidden: the dialog manager may still show it once its
+// WM_INITDIALOG has returned, before its modal loop sees that it has ended.
+LRESULT CALLBACK StayHidden(
+    HWND box, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR)
+{
+    if (message == WM_NCDESTROY)
+        RemoveWindowSubclass(box, &StayHidden, 0);
+    else if (message == WM_WINDOWPOSCHANGING)
+        reinterpret_cast<WINDOWPOS*>(lParam)->flags &= ~UINT(SWP_SHOWWINDOW);
+    else if (message == WM_SHOWWINDOW && wParam)
+        return 0;
+    return DefSubclassProc(box, message, wParam, lParam);
+}
+
 LRESULT CALLBACK MeasureSystemBox(int code, WPARAM wParam, LPARAM lParam)
 {
     if (code == HC_ACTION && !t_boxMeasured) {
         const auto* returned = reinterpret_cast<const CWPRETSTRUCT*>(lParam);
         if (returned->message == WM_INITDIALOG && IsDialogBox(returned->hwnd)) {
             t_boxMeasured = true;
-            if (!SystemBoxShowsWholeText(returned->hwnd))
+            if (!SystemBoxShowsWholeText(returned->hwnd)) {
+                SetWindowSubclass(returned->hwnd, &StayHidden, 0, 0);
                 EndDialog(returned->hwnd, kSystemBoxRefused);
+            }
         }
     }
     return CallNextHookEx(nullptr, code, wParam, lParam);

@@ -9,7 +9,8 @@ namespace win32 {
 // Returns whether a text goes to the box of our own whatever the system box would do: a text
 // with a control character or an explicit bidirectional control, which the system box would
 // draw or apply as the text's own layout, or one with more characters than the work area of the
-// monitor of `owner` has pixels, lines times columns, which no layout could show whole.
+// monitor of `owner` has columns of pixels times lines of the message font, which no layout
+// could show whole.
 bool NeedsOwnErrorBox(const std::wstring& text, HWND owner);
 
 // Returns whether a system message box, laid out but not yet shown, shows its whole text: the
