@@ -71,6 +71,9 @@ case "${1:-}" in
   test)
     setup_machine
     cd "$here"
+    # Every test runs on X servers of its own, never on the caller's desktop: a test that types
+    # into its windows there would meet the user's windows and another run's.
+    unset DISPLAY WAYLAND_DISPLAY
     t0=$(now)
     build_release
     t1=$(now)

@@ -13,12 +13,18 @@
 # keep the standard streams of the wine process that started them, and a caller that reads those
 # streams to their end (CTest, CMake's execute_process) would then wait for them: so the server
 # and the services are always started first, by themselves, with the streams on /dev/null, and
-# only then the program. A server started here stays FORMULA_WINE_LINGER seconds (default 60)
-# after its last program ends; the CTest fixture stops it at the end of a test run.
+# only then the program.
+#
+# Nothing started here outlives its caller. A program run outside a session (the GoogleTest
+# listing at build time, a benchmark, a test run by hand) stops the server, its services and the
+# prefix's X server when it ends and no other program of the prefix still runs. --start opens a
+# session instead, in which the server stays between programs (a test run's programs then take
+# about 0.1 s each): it lasts until --stop, or until the process that called --start ends (a
+# cancelled or killed test run), when a watcher started with the session stops everything.
 #
 # Programs that make windows need an X server. When DISPLAY names none (CI, a terminal without
 # a desktop), the prefix gets an Xvfb of its own on a free display, started once and shared by
-# every program of the prefix; --stop ends it with the server.
+# every program of the prefix, and ended with the server.
 set -euo pipefail
 
 if [ $# -lt 2 ]; then
@@ -44,6 +50,12 @@ wineserver=wineserver
 
 linger=${FORMULA_WINE_LINGER:-60}
 display_file="$WINEPREFIX.display"
+# The session's owner, "PID START" (its start time from /proc, so that a reused PID is not
+# taken for it), while a session is open.
+session_file="$WINEPREFIX.session"
+# Each program run holds a shared lock on this file while its program runs; whoever gets it
+# exclusively knows that no program of the prefix runs.
+users_file="$WINEPREFIX.users"
 
 # Starts the prefix's own Xvfb unless one is running, and points DISPLAY at it. Runs under the
 # prefix lock (descriptor 9), which the Xvfb must not inherit.
@@ -58,7 +70,8 @@ own_display() {
   fi
   local fd_file
   fd_file=$(mktemp)
-  setsid Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 \
+  # -noreset: a server that resets when its last client leaves drops the clients connecting then.
+  setsid Xvfb -displayfd 3 -nolisten tcp -noreset -screen 0 1280x1024x24 \
     3>"$fd_file" </dev/null >/dev/null 2>&1 9>&- &
   pid=$!
   for _ in $(seq 100); do
@@ -87,7 +100,10 @@ stop_display() {
 # Makes the prefix if it is missing and starts its server and services, detached from our
 # standard streams. Holds a lock meanwhile, so that concurrent callers wait for one another; the
 # processes started here must not inherit the lock's descriptor (9), or they would hold it on.
-start_server() {
+# With "user", the caller is counted as a user of the prefix (descriptor 8) before the lock is
+# let go, so that no program that ends meanwhile stops the server under it.
+start_server() { # [user]
+  local as_user=${1:-}
   exec 9>"$WINEPREFIX.lock"
   flock 9
   if [ -z "${DISPLAY:-}" ]; then
@@ -109,20 +125,85 @@ start_server() {
   if "$wineserver" -p"$linger" </dev/null >/dev/null 2>&1 9>&-; then
     "$wine" cmd /c exit </dev/null >/dev/null 2>&1 9>&- || true
   fi
+  if [ -n "$as_user" ]; then
+    exec 8>>"$users_file"
+    flock -s 8
+  fi
   exec 9>&-
+}
+
+# "PID START" of a process, or nothing when it does not run.
+process_identity() { # pid
+  local stat
+  stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 0
+  # The start time is field 22; the command name (field 2) may hold blanks, so count from its ")".
+  stat=${stat##*) }
+  set -- $1 $stat
+  echo "$1 ${21}"
+}
+
+# Stops the prefix's server with every wine process of the prefix, then its X server.
+stop_all() {
+  "$wineserver" -k </dev/null >/dev/null 2>&1 8>&- 9>&- || true
+  "$wineserver" -w </dev/null >/dev/null 2>&1 8>&- 9>&- || true
+  stop_display
+}
+
+# Watches the session's owner and stops everything once it has ended with its session open.
+# Runs detached from the caller's streams and locks.
+watch_session() { # owner identity
+  local owner=$1
+  while [ "$(process_identity "${owner%% *}")" = "$owner" ]; do
+    [ "$(cat "$session_file" 2>/dev/null)" = "$owner" ] || exit 0
+    sleep 0.5
+  done
+  exec 9>"$WINEPREFIX.lock"
+  flock 9
+  if [ "$(cat "$session_file" 2>/dev/null)" = "$owner" ]; then
+    rm -f "$session_file"
+    stop_all
+  fi
 }
 
 case "$1" in
   --start)
     start_server
+    owner=$(process_identity "$PPID")
+    exec 9>"$WINEPREFIX.lock"
+    flock 9
+    echo "$owner" >"$session_file"
+    exec 9>&-
+    setsid "$0" "$prefix" --watch-session "$owner" </dev/null >/dev/null 2>&1 &
+    ;;
+  --watch-session)
+    watch_session "$2"
     ;;
   --stop)
-    "$wineserver" -k </dev/null >/dev/null 2>&1 9>&- || true
-    "$wineserver" -w </dev/null >/dev/null 2>&1 9>&- || true
-    stop_display
+    exec 9>"$WINEPREFIX.lock"
+    flock 9
+    rm -f "$session_file"
+    stop_all
     ;;
   *)
-    start_server
-    exec "$wine" "$@"
+    start_server user
+    # The program in the background (its standard input kept), so that a signal that ends this
+    # script can end it too.
+    "$wine" "$@" <&0 8>&- &
+    program=$!
+    trap 'kill -TERM "$program" 2>/dev/null' HUP INT TERM
+    status=0
+    while true; do
+      wait "$program" && status=0 || status=$?
+      kill -0 "$program" 2>/dev/null || break
+    done
+    trap - HUP INT TERM
+    # The last program of the prefix outside a session stops what it started.
+    exec 8>&-
+    exec 9>"$WINEPREFIX.lock"
+    flock 9
+    if [ ! -s "$session_file" ] && flock -n 8 8>>"$users_file"; then
+      stop_all
+    fi
+    exit "$status"
     ;;
 esac

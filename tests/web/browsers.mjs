@@ -42,7 +42,7 @@ export async function Serve(dir) {
 }
 
 // The browser's default font size for a text size of the behaviour table: the page's text is
-// 11/16 of it, so 'large' (16.5 px text) is 24.
+// 11/16 of it, so 'large' (16.5 px text) is 24. A number is a default font size as it stands.
 export const kDefaultFontSize = { default: 16, large: 24 };
 
 // Starts the browser `engine` ("chromium" or "firefox", the program at `path`) under the locale
@@ -57,7 +57,7 @@ export async function Launch(puppeteer, engine, path, lang, textSize = "default"
     const env = { ...process.env, LANG: lang };
     for (const name of ["LC_ALL", "LC_NUMERIC", "LC_MESSAGES", "LANGUAGE"])
         delete env[name];
-    const fontSize = kDefaultFontSize[textSize];
+    const fontSize = typeof textSize === "number" ? textSize : kDefaultFontSize[textSize];
     if (engine === "firefox") {
         const prefs = {};
         // The page is Russian, and its error message English: both scripts' default size.

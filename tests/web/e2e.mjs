@@ -87,7 +87,7 @@ Check("labels tied to their boxes", await page.evaluate(() =>
 // T, the height of "0" in the window font by the font's own measure (its ascent and descent),
 // taken at a size where a pixel is a thousandth of the text, since each engine rounds a font's
 // measures to whole pixels its own way.
-const TextHeightNow = () => page.evaluate(() => {
+const TextHeightNow = (tab = page) => tab.evaluate(() => {
     const style = getComputedStyle(Edit1);
     const context = document.createElement("canvas").getContext("2d");
     context.font = `${style.fontStyle} ${style.fontWeight} 1000px ${style.fontFamily}`;
@@ -113,6 +113,28 @@ Check("window client size and colour", await page.$eval("#Form1", e =>
     [e.offsetWidth, e.offsetHeight, getComputedStyle(e).backgroundColor]), [348, 300, "rgb(0, 255, 255)"]);
 Check("pictures at their own size", await page.evaluate(() =>
     [Image1.naturalWidth, Image1.naturalHeight, Image2.naturalWidth, Image2.naturalHeight]), [77, 46, 61, 20]);
+// The page's controls as the window's definition gives them: in its order (the page's tab order
+// is the order of its controls), each of its kind, with its text, the box a label names, its name
+// for screen readers and a picture's own size. The output box's stored text is emptied at start.
+const kTags = { label: "LABEL", picture: "IMG", edit: "INPUT", button: "BUTTON", memo: "TEXTAREA" };
+Check("the controls as the window's definition gives them", await page.evaluate(() =>
+    [...ClientArea.children].filter(e => e.id !== "TextHeight" && e.getAttribute("aria-hidden") !== "true").map(e => ({
+        name: e.id, tag: e.tagName,
+        text: ["LABEL", "BUTTON"].includes(e.tagName) ? e.textContent : "",
+        labelFor: e.tagName === "LABEL" ? e.htmlFor : null,
+        accessibleName: e.tagName === "IMG" ? e.alt : e.tagName === "INPUT" ? e.labels[0]?.textContent
+            : e.getAttribute("aria-label") ?? e.textContent,
+        picture: e.tagName === "IMG" ? [e.naturalWidth, e.naturalHeight] : null,
+    }))), formDesign.controls.map(c => ({
+    name: c.name, tag: kTags[c.kind],
+    text: ["label", "button"].includes(c.kind) ? c.text : "",
+    labelFor: c.kind === "label" ? c.labelFor : null,
+    accessibleName: c.accessibleName,
+    picture: c.picture ? [c.picture.width, c.picture.height] : null,
+})));
+Check("the tab order as the window's definition gives it", await page.evaluate(() =>
+    [...ClientArea.querySelectorAll("input, button, textarea")].map(e => e.id)),
+    formDesign.controls.filter(c => c.tabOrder !== null).sort((a, b) => a.tabOrder - b.tabOrder).map(c => c.name));
 
 // ---- A click before the calculation has loaded runs once it has ----
 {
@@ -257,6 +279,35 @@ await page.keyboard.down("Control");
 await page.keyboard.press("KeyZ");
 await page.keyboard.up("Control");
 Check("Ctrl+Z does not take the replacement back", await Value("Memo1"), beforeUndo);
+// Undo and redo after the replacement, with edits typed before it (the output box's, then the
+// input boxes'): the replacement stands against every undo and redo, and an edit typed after it
+// is undone and redone as usual, back to the result and no further.
+async function Chord(keys) {
+    const parts = keys.split("+");
+    const key = parts.pop();
+    for (const modifier of parts)
+        await page.keyboard.down(modifier);
+    await page.keyboard.press(key);
+    for (const modifier of parts.reverse())
+        await page.keyboard.up(modifier);
+    return Value("Memo1");
+}
+await TypeInto("Memo1", "typed");
+await page.keyboard.press("Backspace");
+await TypeInto("Edit1", "2");
+await TypeInto("Edit2", "3");
+await page.click("#Button1");
+await page.click("#Memo1");
+const undone = [];
+for (const keys of ["Control+KeyZ", "Control+KeyZ", "Control+KeyY", "Control+Shift+KeyZ"])
+    undone.push(await Chord(keys));
+await page.keyboard.press("End");
+await page.keyboard.type("x");
+for (const keys of ["Control+KeyZ", "Control+KeyZ", "Control+Shift+KeyZ"])
+    undone.push(await Chord(keys));
+undone.push(await Value("Edit1"), await Value("Edit2"));
+Check("undo and redo after the replacement", undone, ["6.48074069840786", "6.48074069840786", "6.48074069840786",
+    "6.48074069840786", "6.48074069840786", "6.48074069840786", "6.48074069840786x", "2", "3"]);
 
 // ---- The error box ----
 await TypeInto("Memo1", "kept");
@@ -520,6 +571,34 @@ Check("OK at its design size", await page.evaluate(async () => {
     ErrorOK.click();
     return size;
 }), [75, 23]);
+// At other text sizes: the controls and the error box's button scaled by the same T / 13, and
+// the button's text inside its box.
+for (const fontSize of [20, 32, 48]) {
+    const sized = await Launch("C.UTF-8", fontSize);
+    const tab = await NewPage(sized, engine);
+    await tab.setViewport({ width: 800, height: 600 });
+    await tab.goto(pageUrl);
+    await tab.waitForFunction(() => document.documentElement.dataset.state === "ready", { timeout: 10000 });
+    await tab.waitForFunction(() => Edit1.offsetLeft !== 72, { timeout: 5000 });
+    const t = await TextHeightNow(tab);
+    await tab.evaluate(() => { Edit1.value = "abc"; Button1.click(); });
+    await tab.waitForFunction(() => ErrorBox.open, { timeout: 5000 });
+    const seen = await tab.evaluate(() => {
+        const box = e => [e.offsetLeft, e.offsetTop, e.offsetWidth, e.offsetHeight];
+        const range = document.createRange();
+        range.selectNodeContents(ErrorOK);
+        const text = range.getBoundingClientRect();
+        const button = ErrorOK.getBoundingClientRect();
+        return { Edit1: box(Edit1), Button1: box(Button1), Memo1: box(Memo1), OK: box(ErrorOK).slice(2),
+            textInside: text.top >= button.top && text.bottom <= button.bottom && text.left >= button.left
+                && text.right <= button.right };
+    });
+    await tab.screenshot({ path: join(artefacts, `dialog-font-${fontSize}.png`) });
+    Check(`default font size ${fontSize} (T = ${t}): controls and OK scaled, OK's text inside it`, seen, {
+        Edit1: Expected(design.Edit1, t, true), Button1: Expected(design.Button1, t), Memo1: Expected(design.Memo1, t),
+        OK: Expected([0, 0, 75, 23], t).slice(2), textInside: true });
+    await sized.close();
+}
 
 // ---- A high-density screen: the 2x pictures, drawn at the same size ----
 await page.setViewport({ width: 400, height: 340, deviceScaleFactor: 2 });

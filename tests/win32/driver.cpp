@@ -601,9 +601,10 @@ RECT BoxRect(HWND box)
     return rect;
 }
 
-// accessible ID|box [TIMEOUT]: what a screen reader gets for a control of the main window, or
-// for the text of the program's message box (its static or view 0xFFFF), read through the
-// accessibility interface. Answers: the name's length, the name, the role.
+// accessible ID|box|main [TIMEOUT]: what a screen reader gets for a control of the main window,
+// for the text of the program's message box (its static or view 0xFFFF), or for the main window
+// itself (its window object), read through the accessibility interface. Answers: the name's
+// length, the name, the role.
 Answer AccessibleCommand(const Arguments& arguments)
 {
     const std::wstring which = Argument(arguments, 0, "control ID or box");
@@ -612,6 +613,11 @@ Answer AccessibleCommand(const Arguments& arguments)
         window = GetDlgItem(WaitForBox(MainWindow(), TimeoutArgument(arguments, 1)), kBoxTextId);
         if (!window)
             throw Failure("the box has no text 0xFFFF");
+    } else if (which == L"main") {
+        const test::Accessible seen = test::ReadAccessible(MainWindow(), OBJID_WINDOW);
+        if (FAILED(seen.result))
+            throw Failure("AccessibleObjectFromWindow failed: " + std::to_string(unsigned(seen.result)));
+        return { std::to_string(seen.name.size()), Escape(seen.name), std::to_string(seen.role) };
     } else {
         window = Control(int(Number(arguments, 0, "control ID")));
     }
@@ -706,6 +712,77 @@ Answer Line(const Arguments& arguments)
         || !SendMessageTimeoutW(control, EM_LINELENGTH, start, 0, SMTO_ABORTIFHUNG, 5000, &length))
         throw Failure("the control does not answer");
     return { std::to_string(LONG_PTR(start)), std::to_string(length), std::to_string(count) };
+}
+
+// line-text ID N|visible: the text of displayed line N of an edit control, or of the first line
+// it shows (the one a box one line high shows), as the control breaks its lines.
+Answer LineText(const Arguments& arguments)
+{
+    HWND control = Control(int(Number(arguments, 0, "control ID")));
+    const std::wstring& which = Argument(arguments, 1, "line");
+    DWORD_PTR line = 0, start = 0, length = 0;
+    if (which == L"visible") {
+        if (!SendMessageTimeoutW(control, EM_GETFIRSTVISIBLELINE, 0, 0, SMTO_ABORTIFHUNG, 5000, &line))
+            throw Failure("the control does not answer EM_GETFIRSTVISIBLELINE");
+    } else {
+        line = DWORD_PTR(std::wcstol(which.c_str(), nullptr, 10));
+    }
+    if (!SendMessageTimeoutW(control, EM_LINEINDEX, line, 0, SMTO_ABORTIFHUNG, 5000, &start)
+        || !SendMessageTimeoutW(control, EM_LINELENGTH, start, 0, SMTO_ABORTIFHUNG, 5000, &length))
+        throw Failure("the control does not answer");
+    const std::wstring text = ReadText(control);
+    if (LONG_PTR(start) < 0 || start > text.size())
+        throw Failure("the control has no line " + std::to_string(line));
+    return { Escape(text.substr(start, length)), std::to_string(line) };
+}
+
+// clipboard: the clipboard's Unicode text ("(no text)" when it holds none).
+Answer ClipboardCommand(const Arguments&)
+{
+    bool opened = false;
+    WaitFor(3000, [&] { return (opened = OpenClipboard(nullptr)) != false; });
+    if (!opened)
+        throw Failure("cannot open the clipboard");
+    std::wstring text;
+    bool found = false;
+    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+        if (const auto* units = static_cast<const wchar_t*>(GlobalLock(data))) {
+            const std::size_t limit = GlobalSize(data) / sizeof(wchar_t);
+            text.assign(units, std::find(units, units + limit, L'\0'));
+            found = true;
+            GlobalUnlock(data);
+        }
+    }
+    CloseClipboard();
+    return { found ? Escape(text) : "(no text)" };
+}
+
+// box-control-rect ID [TIMEOUT]: the screen rectangle of control ID of the program's message box.
+Answer BoxControlRect(const Arguments& arguments)
+{
+    HWND box = WaitForBox(MainWindow(), TimeoutArgument(arguments, 1));
+    HWND control = GetDlgItem(box, int(Number(arguments, 0, "control ID")));
+    if (!control)
+        throw Failure("the box has no such control");
+    RECT rect {};
+    GetWindowRect(control, &rect);
+    return { RectText(rect) };
+}
+
+// announced: the last text the program gave a screen reader to speak. A program announces a text
+// through UI Automation's notification event (UiaRaiseNotificationEvent), which this driver
+// cannot listen to; where the system has no such event, no program can announce anything. The
+// answer is a failure either way, saying which.
+Answer Announced(const Arguments&)
+{
+    HMODULE automation = LoadLibraryW(L"uiautomationcore.dll");
+    const bool raises = automation && GetProcAddress(automation, "UiaRaiseNotificationEvent");
+    if (automation)
+        FreeLibrary(automation);
+    if (!raises)
+        throw Failure("this system's uiautomationcore.dll has no UiaRaiseNotificationEvent, so no "
+                      "program here can announce a text");
+    throw Failure("this system raises UI Automation notifications, which this driver cannot listen to");
 }
 
 // no-box: fails if the program shows a message box now.
@@ -974,6 +1051,8 @@ const std::map<std::wstring, Command>& Commands()
         { L"syscommand-close", SysCommandClose }, { L"syscommand", SysCommand }, { L"resize", Resize },
         { L"popup-menu", PopupMenu }, { L"no-popup-menu", NoPopupMenu }, { L"geometry", Geometry }, { L"rect", ControlRect },
         { L"font", FontCommand }, { L"accessible", AccessibleCommand }, { L"decimal", Decimal }, { L"pause", PauseCommand },
+        { L"line-text", LineText }, { L"clipboard", ClipboardCommand }, { L"box-control-rect", BoxControlRect },
+        { L"announced", Announced },
     };
     return commands;
 }

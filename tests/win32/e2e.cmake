@@ -25,3 +25,11 @@ add_test(NAME win32.e2e
                  $<TARGET_FILE:formula_driver> ${CMAKE_CURRENT_BINARY_DIR}/e2e)
 set_tests_properties(win32.e2e PROPERTIES LABELS "win32.e2e;e2e" RESOURCE_LOCK xserver
                      TIMEOUT 300 SKIP_RETURN_CODE 77)
+
+# The behaviour table played through the program, one fresh program per row, on an X server and
+# a wine prefix of the player's own.
+add_test(NAME win32.behaviour
+         COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/behaviour.sh $<TARGET_FILE:formula>
+                 $<TARGET_FILE:formula_driver> ${CMAKE_CURRENT_BINARY_DIR}/behaviour)
+set_tests_properties(win32.behaviour PROPERTIES LABELS "win32.behaviour;e2e" RESOURCE_LOCK xserver
+                     TIMEOUT 600 SKIP_RETURN_CODE 77)

@@ -575,6 +575,8 @@ for run in "de_DE.UTF-8 , syscommand" "ru_RU.UTF-8 , endsession" "C.UTF-8 . sysc
     key space
     expect_text "$locale: after the notice, the locale's symbol again" $Memo1 "20${separator}4939015319192"
     expect_no_box "$locale: after the settings changes"
+    expect "$locale: no wine process of the prefix under another locale" "" \
+        "$(wine_processes_not_under "$locale")"
     if [[ $ending == syscommand ]]; then
         must "window menu Close" syscommand-close
         expect_exit "$locale: the window menu's Close" 0

@@ -1,5 +1,6 @@
 #include "ui/win32/error_box.h"
 
+#include "tests/win32/ink.h"
 #include "tests/win32/read_accessible.h"
 #include "ui/win32/handles.h"
 #include "ui/win32/text_view.h"
@@ -93,6 +94,11 @@ TEST(FitsSystemMessageBox, TheSystemLayoutDecides)
         { "a right-to-left override", L"'\x202E" L"ab'" + rest, false },
         { "an isolate", L"'\x2067" L"ab'" + rest, false },
         { "a left-to-right mark", L"'\x200E" L"ab'" + rest, false },
+        { "a right-to-left mark", L"'\x200F" L"ab'" + rest, false },
+        { "an Arabic letter mark", L"'\x061C" L"ab'" + rest, false },
+        { "a pop of an isolate", L"'ab\x2069'" + rest, false },
+        { "DEL", L"'a\x7F" L"b'" + rest, false },
+        { "the characters beside DEL and the marks", L"'~\x061B\x061D\x200D\x2010\x202F\x2065'" + rest, true },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -142,34 +148,8 @@ bool IsTextView(HWND window)
     return std::wstring(name) == win32::kTextViewClass;
 }
 
-// The columns of a window's client area, counted from its left edge on the screen, in which
-// anything is drawn other than the background.
-struct Ink {
-    int first = -1;
-    int last = -1;
-};
-
-Ink InkOf(HWND window)
-{
-    RECT client {};
-    GetClientRect(window, &client);
-    const win32::WindowDC dc(window);
-    // Columns as they are on the screen, also in a mirrored window.
-    SetLayout(dc.Get(), 0);
-    const COLORREF background = GetPixel(dc.Get(), client.right / 2, client.bottom - 2);
-    Ink ink;
-    for (int x = 0; x < client.right; ++x) {
-        for (int y = 0; y < client.bottom; ++y) {
-            if (GetPixel(dc.Get(), x, y) != background) {
-                if (ink.first < 0)
-                    ink.first = x;
-                ink.last = x;
-                break;
-            }
-        }
-    }
-    return ink;
-}
+using test::InkOf;
+using test::Ink;
 
 TEST(ErrorBox, EveryWrappedLineIsDrawnInsideTheView)
 {
@@ -260,6 +240,70 @@ TEST(ErrorBox, AScreenReaderGetsTheWholeMessageInEitherBox)
         });
     }
     CoUninitialize();
+}
+
+std::wstring ClipboardText()
+{
+    std::wstring text;
+    if (!OpenClipboard(nullptr))
+        return L"(cannot open the clipboard)";
+    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+        if (const auto* units = static_cast<const wchar_t*>(GlobalLock(data))) {
+            text = units;
+            GlobalUnlock(data);
+        }
+    }
+    CloseClipboard();
+    return text;
+}
+
+// A key as the message loop hands it to the dialog manager, with Ctrl or Shift held in this
+// thread's keyboard state.
+void PressInBox(HWND box, WPARAM key, BYTE modifier)
+{
+    BYTE keys[256] {};
+    GetKeyboardState(keys);
+    if (modifier)
+        keys[modifier] = 0x80;
+    SetKeyboardState(keys);
+    MSG message { GetFocus(), WM_KEYDOWN, key, 0, 0, {} };
+    if (!IsDialogMessageW(box, &message)) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    if (modifier)
+        keys[modifier] = 0;
+    SetKeyboardState(keys);
+}
+
+TEST(ErrorBox, OursKeepsTabOnOkAndCopiesItselfAsTheSystemBoxDoes)
+{
+    const std::wstring rest = L"' is not a valid integer value.";
+    const std::wstring rule = L"---------------------------\r\n";
+    for (const std::wstring& text : { L"'" + std::wstring(300, L'A') + rest, L"'a\tb" + rest,
+             L"'" + Repeated(L"long words ", 20000) + rest }) {
+        SCOPED_TRACE(testing::Message() << "length " << text.size());
+        ShowAndLook(text, [&](HWND box) {
+            ASSERT_TRUE(IsTextView(GetDlgItem(box, 0xFFFF)));
+            const HWND ok = GetDlgItem(box, IDOK);
+            ASSERT_EQ(GetFocus(), ok);
+            for (const BYTE modifier : { BYTE(0), BYTE(VK_SHIFT) }) {
+                PressInBox(box, VK_TAB, modifier);
+                EXPECT_EQ(GetFocus(), ok) << (modifier ? "Shift+Tab" : "Tab");
+            }
+            for (const WPARAM key : { WPARAM('C'), WPARAM(VK_INSERT) }) {
+                win32::PutOnClipboard(nullptr, L"held by another program");
+                PressInBox(box, key, VK_CONTROL);
+                EXPECT_TRUE(ClipboardText()
+                    == rule + L"formula\r\n" + rule + text + L"\r\n" + rule + L"OK   \r\n" + rule)
+                    << (key == 'C' ? "Ctrl+C" : "Ctrl+Insert");
+            }
+            // C alone copies nothing.
+            win32::PutOnClipboard(nullptr, L"held by another program");
+            PressInBox(box, 'C', 0);
+            EXPECT_EQ(ClipboardText(), L"held by another program");
+        });
+    }
 }
 
 } // namespace

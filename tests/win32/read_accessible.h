@@ -12,33 +12,34 @@
 
 namespace test {
 
-// The name and role a screen reader gets for a view, read through the accessibility interface.
+// The name and role a screen reader gets for a window's object (its client area unless told),
+// read through the accessibility interface.
 struct Accessible {
     std::wstring name;
     long role = 0;
     HRESULT result = E_FAIL;
 };
 
-inline Accessible ReadAccessible(HWND window)
+inline Accessible ReadAccessible(HWND window, LONG object = OBJID_CLIENT)
 {
     Accessible seen;
-    IAccessible* object = nullptr;
-    seen.result = AccessibleObjectFromWindow(window, OBJID_CLIENT, win32::kIidAccessible,
-        reinterpret_cast<void**>(&object));
+    IAccessible* accessible = nullptr;
+    seen.result = AccessibleObjectFromWindow(window, object, win32::kIidAccessible,
+        reinterpret_cast<void**>(&accessible));
     if (FAILED(seen.result))
         return seen;
     VARIANT self {};
     self.vt = VT_I4;
     self.lVal = CHILDID_SELF;
     BSTR name = nullptr;
-    if (SUCCEEDED(object->get_accName(self, &name)) && name) {
+    if (SUCCEEDED(accessible->get_accName(self, &name)) && name) {
         seen.name.assign(name, SysStringLen(name));
         SysFreeString(name);
     }
     VARIANT role {};
-    if (SUCCEEDED(object->get_accRole(self, &role)) && role.vt == VT_I4)
+    if (SUCCEEDED(accessible->get_accRole(self, &role)) && role.vt == VT_I4)
         seen.role = role.lVal;
-    object->Release();
+    accessible->Release();
     return seen;
 }
 

@@ -1,6 +1,8 @@
 #include "ui/win32/text_view.h"
 
+#include "tests/win32/ink.h"
 #include "tests/win32/read_accessible.h"
+#include "ui/win32/handles.h"
 #include "ui/win32/window.h"
 
 #include <gtest/gtest.h>
@@ -101,6 +103,63 @@ TEST(TextView, AScreenReaderGetsTheWholeTextAsTheNameOfStaticText)
     }
     DestroyWindow(view);
     CoUninitialize();
+}
+
+TEST(TextView, EachLineEndsWithItsLastGlyphInsideTheView)
+{
+    // An italic face, whose glyphs lean past their advance on the right, at the size of a
+    // message font and at a larger one; each text is one character repeated (or one surrogate
+    // pair), so that every line ends with it.
+    win32::RegisterTextView(GetModuleHandleW(nullptr));
+    struct Case {
+        const char* what;
+        std::wstring unit;
+    };
+    const Case cases[] = {
+        { "italic f", L"f" },
+        { "italic capital W", L"W" },
+        { "a surrogate pair: mathematical italic capital W", L"\xD835\xDC4A" },
+        { "a surrogate pair: mathematical italic small f", L"\xD835\xDC53" },
+    };
+    const HWND view = CreateWindowExW(WS_EX_TOPMOST, win32::kTextViewClass, L"",
+        WS_POPUP | WS_VISIBLE, 0, 0, 100, 200, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(view, nullptr);
+    for (const int size : { 13, 24 }) {
+        const win32::Font font(CreateFontW(-size, 0, 0, 0, FW_NORMAL, TRUE, FALSE, FALSE,
+            DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+            DEFAULT_PITCH, L"DejaVu Serif"));
+        ASSERT_TRUE(font);
+        {
+            // The test means something only where the glyph reaches past its advance.
+            const win32::WindowDC dc(nullptr);
+            const win32::Selection selected(dc.Get(), font.Get());
+            ABC abc {};
+            ASSERT_TRUE(GetCharABCWidthsW(dc.Get(), L'f', L'f', &abc));
+            ASSERT_LT(abc.abcC, -1) << "italic f at " << size << " pixels";
+        }
+        SendMessageW(view, WM_SETFONT, WPARAM(font.Get()), FALSE);
+        for (const Case& c : cases) {
+            std::wstring text;
+            while (text.size() < 200)
+                text += c.unit;
+            // Widths over more than the widest glyph's advance, so that the room a line leaves
+            // after its last glyph takes every value from none to almost a glyph.
+            for (int width = 100; width < 130; ++width) {
+                SCOPED_TRACE(testing::Message() << c.what << " at " << size << " pixels, view width "
+                                                << width);
+                SetWindowPos(view, nullptr, 0, 0, width, 200, SWP_NOMOVE | SWP_NOZORDER);
+                SetWindowTextW(view, text.c_str());
+                ASSERT_GT(win32::TextViewDrawnLines(view).size(), 2u);
+                UpdateWindow(view);
+                RECT client {};
+                GetClientRect(view, &client);
+                // What is drawn ends at least 2 pixels before the right edge.
+                EXPECT_LT(test::InkOf(view, GetSysColor(COLOR_3DFACE)).last, client.right - 2);
+            }
+        }
+        SendMessageW(view, WM_SETFONT, 0, FALSE);
+    }
+    DestroyWindow(view);
 }
 
 } // namespace

@@ -71,10 +71,43 @@ box_rect="0 0 0 0"
 started=$SECONDS
 
 set_reg() { # key value type data
-    "$wine" reg add "$1" /v "$2" /t "$3" /d "$4" /f </dev/null >/dev/null 2>&1
+    env LANG="$server_locale" LC_ALL="$server_locale" \
+        "$wine" reg add "$1" /v "$2" /t "$3" /d "$4" /f </dev/null >/dev/null 2>&1
 }
 set_dpi() { set_reg 'HKCU\Control Panel\Desktop' LogPixels REG_DWORD "$1"; }
 window_manager_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+
+# The prefix's server, started afresh under LOCALE, so that its desktop is on this display and
+# every wine process of the prefix runs under the locale of the program being tested. Each wine
+# process compares the regional settings in the prefix's registry with its own locale when it
+# starts, and writes its own locale's settings there when they differ. The services that the
+# service manager starts on demand while a program runs (rpcss.exe, when the program or its driver
+# first uses COM; it ends when idle and comes again) get the service manager's environment, the
+# locale the server was started under: started under another locale than the program's, such a
+# service would write that locale's settings under the running program, and a symbol the program
+# then writes (the driver's set-decimal) would stay in the prefix under the other locale's mark,
+# where the next program of that locale finds it.
+server_locale=C.UTF-8
+start_server() { # locale
+    "$wine_run" "$WINEPREFIX" --stop 2>/dev/null
+    env LANG="$1" LC_ALL="$1" "$wine_run" "$WINEPREFIX" --start ||
+        give_up "tools/wine-run.sh could not start wine under $1"
+    server_locale=$1
+}
+
+# The wine processes of the prefix (not the server, which has no regional settings) that run
+# under another locale than LOCALE, one "pid locale command" a line.
+wine_processes_not_under() { # locale
+    local process environment locale
+    for process in /proc/[0-9]*; do
+        [[ $(readlink "$process/exe" 2>/dev/null) == */wine64* ]] || continue
+        environment=$(tr '\0' '\n' <"$process/environ" 2>/dev/null) || continue
+        grep -qxF "WINEPREFIX=$WINEPREFIX" <<<"$environment" || continue
+        locale=$(sed -n 's/^LC_ALL=//p' <<<"$environment")
+        [[ $locale == "$1" ]] ||
+            echo "${process#/proc/} ${locale:-none} $(tr '\0' ' ' <"$process/cmdline" 2>/dev/null)"
+    done
+}
 
 finish() {
     [[ -n $app_pid ]] && kill "$app_pid" 2>/dev/null
@@ -125,9 +158,7 @@ wine_session_start() { # name prefix
 
     wait_for 10 window_manager_running || give_up "openbox did not start"
 
-    # The prefix and its server, started afresh so that its desktop is on this display.
-    "$wine_run" "$WINEPREFIX" --stop 2>/dev/null
-    "$wine_run" "$WINEPREFIX" --start || give_up "tools/wine-run.sh could not start wine"
+    start_server C.UTF-8
     set_reg 'HKCU\Software\Wine\Fonts\Replacements' 'MS Sans Serif' REG_SZ 'DejaVu Sans'
     set_dpi 96
     # A process under another locale than the first program's: that program's start then writes
@@ -194,6 +225,7 @@ field() { # n: the n-th field (1-based) of the last answer; empty fields count
 # Starts EXE under LOCALE and its driver, waits for the window and sets app_pid, app_window (the
 # X window), title, and the client area's screen origin (client_x, client_y).
 start_program() { # exe locale name
+    [[ $2 == "$server_locale" ]] || start_server "$2"
     # A process started under another locale than the last one rewrites the user's regional
     # settings in the prefix's registry; the program and the driver starting together would race
     # with each other over that. A short process of its own makes the change first.

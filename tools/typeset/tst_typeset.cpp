@@ -70,6 +70,8 @@ private slots:
     void doubleSizeMatchesSingle();
     void icons_data();
     void icons();
+    void smallIconsAreSharp_data();
+    void smallIconsAreSharp();
     void committedIsToolOutput_data();
     void committedIsToolOutput();
     void scalableIconIsTheSamePicture();
@@ -253,6 +255,60 @@ void TstTypeset::icons()
     QCOMPARE(icon.pixelColor(size - 1, size - 1).alpha(), 0);
     QCOMPARE(icon.pixelColor(size / 2, size / 2).alpha(), 255);
     QCOMPARE(icon.pixelColor(size / 2, size - 1 - size / 16).alpha(), 255);
+}
+
+void TstTypeset::smallIconsAreSharp_data()
+{
+    QTest::addColumn<QString>("path");
+    for (const auto &[origin, dir] :
+         { std::pair { "drawn", m_out.path() }, std::pair { "committed", kCommitted } }) {
+        for (int size : { 16, 24 })
+            QTest::addRow("%s formula-%d.png", origin, size)
+                    << dir + QStringLiteral("/icons/formula-%1.png").arg(size);
+    }
+}
+
+// The small icons are drawn for their pixel grid: each pixel is wholly transparent or wholly
+// one of the drawing's colours (no soft, half-transparent border, no blended edge), and the
+// radical is one unbroken stroke, its black pixels each touching another, side or corner.
+void TstTypeset::smallIconsAreSharp()
+{
+    QFETCH(QString, path);
+    const QImage icon = QImage(path).convertToFormat(QImage::Format_ARGB32);
+    QVERIFY2(!icon.isNull(), qPrintable(path));
+    const QList<QRgb> colours { qRgb(0x2f, 0x3e, 0x4c), qRgb(0x00, 0xff, 0xff), qRgb(0, 0, 0),
+                                qRgb(0xe6, 0xe9, 0xec), qRgb(0xff, 0x98, 0x00) };
+    QList<QPoint> black;
+    for (int y = 0; y < icon.height(); ++y) {
+        for (int x = 0; x < icon.width(); ++x) {
+            const QRgb pixel = icon.pixel(x, y);
+            if (qAlpha(pixel) == 0)
+                continue;
+            QVERIFY2(qAlpha(pixel) == 255,
+                     qPrintable(QStringLiteral("pixel %1, %2 is half transparent").arg(x).arg(y)));
+            QVERIFY2(colours.contains(pixel | 0xff000000u),
+                     qPrintable(QStringLiteral("pixel %1, %2 is #%3, a blend")
+                                        .arg(x)
+                                        .arg(y)
+                                        .arg(pixel & 0xffffffu, 6, 16, QLatin1Char('0'))));
+            if ((pixel & 0xffffffu) == 0)
+                black.append(QPoint(x, y));
+        }
+    }
+    QVERIFY(black.size() > icon.width() / 2);
+    // One 8-connected piece: everything reached from the first black pixel.
+    QList<QPoint> reached { black.first() };
+    QList<QPoint> rest = black.mid(1);
+    for (qsizetype k = 0; k < reached.size(); ++k) {
+        const QPoint from = reached[k];
+        for (qsizetype j = rest.size() - 1; j >= 0; --j) {
+            if (std::abs(rest[j].x() - from.x()) <= 1 && std::abs(rest[j].y() - from.y()) <= 1)
+                reached.append(rest.takeAt(j));
+        }
+    }
+    QVERIFY2(rest.isEmpty(), qPrintable(QStringLiteral("%1 of the radical's %2 pixels apart from it")
+                                                .arg(rest.size())
+                                                .arg(black.size())));
 }
 
 void TstTypeset::committedIsToolOutput_data()

@@ -221,11 +221,73 @@ std::vector<IconShape> IconShapes()
     return shapes;
 }
 
+// The icon drawn for the pixel grid of a small size, where the 32-unit drawing scaled down
+// would put edges between pixels (a soft, half-transparent border) and break the radical into
+// blobs: every shape is whole pixels of the drawing's colours, the tile's corners are cut in
+// steps, and the radical is one line of pixels, each touching the next, from the short upstroke
+// over the vee to the end of its bar.
+struct PixelIcon
+{
+    int size;
+    std::vector<int> cornerCuts; // transparent pixels at each end of the first rows
+    QRect display;
+    std::vector<QRect> keys; // left to right, top row first; the last is the equals key
+    std::vector<QPoint> radical; // in order along the stroke
+    QRect bar;
+};
+
+const PixelIcon *PixelIconFor(int size)
+{
+    static const PixelIcon icons[] = {
+        { 16, { 2, 1 }, QRect(1, 2, 14, 6),
+          { QRect(1, 9, 4, 2), QRect(6, 9, 4, 2), QRect(11, 9, 4, 2), QRect(1, 12, 4, 2),
+            QRect(6, 12, 4, 2), QRect(11, 12, 4, 2) },
+          { { 2, 5 }, { 3, 4 }, { 4, 5 }, { 5, 6 }, { 6, 5 }, { 6, 4 }, { 7, 3 } },
+          QRect(8, 3, 6, 1) },
+        { 24, { 3, 1, 1 }, QRect(3, 3, 18, 8),
+          { QRect(3, 13, 4, 3), QRect(10, 13, 4, 3), QRect(17, 13, 4, 3), QRect(3, 18, 4, 3),
+            QRect(10, 18, 4, 3), QRect(17, 18, 4, 3) },
+          { { 4, 8 }, { 5, 7 }, { 6, 7 }, { 6, 8 }, { 7, 8 }, { 7, 9 }, { 8, 9 }, { 9, 8 },
+            { 9, 7 }, { 10, 6 }, { 10, 5 }, { 11, 4 } },
+          QRect(12, 4, 8, 2) },
+    };
+    for (const PixelIcon &icon : icons) {
+        if (icon.size == size)
+            return &icon;
+    }
+    return nullptr;
+}
+
+void PaintPixelIcon(QImage &image, const PixelIcon &icon)
+{
+    const std::vector<IconShape> shapes = IconShapes();
+    // The colours of the drawing: tile, display, radical, then the keys in order.
+    const QColor tile = shapes[0].colour;
+    const QColor display = shapes[1].colour;
+    const QColor ink = shapes[2].colour;
+    const int n = icon.size;
+    for (int y = 0; y < n; ++y) {
+        const int row = std::min(y, n - 1 - y);
+        const int cut = row < int(icon.cornerCuts.size()) ? icon.cornerCuts[std::size_t(row)] : 0;
+        for (int x = cut; x < n - cut; ++x)
+            image.setPixelColor(x, y, tile);
+    }
+    QPainter painter(&image);
+    painter.fillRect(icon.display, display);
+    for (std::size_t k = 0; k < icon.keys.size(); ++k)
+        painter.fillRect(icon.keys[k], shapes[3 + k].colour);
+    for (const QPoint &point : icon.radical)
+        painter.fillRect(QRect(point, QSize(1, 1)), ink);
+    painter.fillRect(icon.bar, ink);
+}
+
 QImage RenderIcon(int size, const QString &source)
 {
     QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
-    {
+    if (const PixelIcon *pixels = PixelIconFor(size)) {
+        PaintPixelIcon(image, *pixels);
+    } else {
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.scale(size / 32.0, size / 32.0);

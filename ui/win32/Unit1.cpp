@@ -4,13 +4,18 @@
 #include "calc/integer_input.h"
 #include "resources/win32/resource.h"
 #include "ui/frame/form_design.h"
+#include "ui/win32/accessible.h"
+#include "ui/win32/announcement.h"
 #include "ui/win32/application.h"
 #include "ui/win32/first_line.h"
 #include "ui/win32/os_error.h"
 #include "ui/win32/picture_box.h"
 #include "ui/win32/text.h"
 
+#include <oleacc.h>
+
 #include <algorithm>
+#include <string_view>
 
 TForm1* Form1 = nullptr;
 
@@ -55,6 +60,35 @@ DWORD Style(win32::ControlKind kind)
         return child | WS_TABSTOP | BS_PUSHBUTTON;
     }
     return child;
+}
+
+// The name the window's definition gives the control of an ID.
+std::string_view ControlName(int id)
+{
+    switch (id) {
+    case IDC_LABEL1: return "Label1";
+    case IDC_LABEL2: return "Label2";
+    case IDC_EDIT1: return "Edit1";
+    case IDC_EDIT2: return "Edit2";
+    case IDC_BUTTON1: return "Button1";
+    case IDC_IMAGE1: return "Image1";
+    case IDC_MEMO1: return "Memo1";
+    case IDC_IMAGE2: return "Image2";
+    }
+    return {};
+}
+
+// The role a screen reader gets for a control of a kind.
+long AccessibleRole(win32::ControlKind kind)
+{
+    switch (kind) {
+    case win32::ControlKind::Label: return ROLE_SYSTEM_STATICTEXT;
+    case win32::ControlKind::Picture: return ROLE_SYSTEM_GRAPHIC;
+    case win32::ControlKind::Edit:
+    case win32::ControlKind::Memo: return ROLE_SYSTEM_TEXT;
+    case win32::ControlKind::Button: return ROLE_SYSTEM_PUSHBUTTON;
+    }
+    return ROLE_SYSTEM_CLIENT;
 }
 
 DWORD ExStyle(win32::ControlKind kind)
@@ -173,6 +207,12 @@ HWND TForm1::CreateControl(const win32::ControlDefinition& control, const win32:
     if (control.kind == win32::ControlKind::Edit || control.kind == win32::ControlKind::Memo)
         // No length limit: a pasted text is taken whole.
         SendMessageW(handle, EM_SETLIMITTEXT, 0, 0);
+    // A screen reader gets the definition's name for each control, not the one the system would
+    // guess (an edit box's is the label before it, which would name the output box "Y =").
+    if (const frame::ControlDesign* design = frame::FindControl(ControlName(control.id)))
+        win32::CheckWin32(win32::NameForScreenReaders(handle,
+                              win32::AsWide(design->accessibleName), AccessibleRole(control.kind)),
+            "SetWindowSubclass");
     switch (control.kind) {
     case win32::ControlKind::Edit:
         win32::SubclassInputBox(handle, m_focus);
@@ -195,8 +235,11 @@ void TForm1::Button1Click()
 {
     X = calc::ParseInputInteger(win32::Utf8FromUtf16(win32::WindowText(Edit1)));
     Y = calc::ParseInputInteger(win32::Utf8FromUtf16(win32::WindowText(Edit2)));
-    const std::string result = calc::FormatResultText(calc::FormulaValue(X, Y));
-    win32::ReplaceFirstLine(Memo1, win32::Utf16FromUtf8(result));
+    const std::wstring result
+        = win32::Utf16FromUtf8(calc::FormatResultText(calc::FormulaValue(X, Y)));
+    win32::ReplaceFirstLine(Memo1, result);
+    // The focus stays on the button: a screen reader is told the result.
+    win32::Announce(Memo1, result);
 }
 
 LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
@@ -225,6 +268,9 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_VSCROLL:
         OnScroll(SB_VERT, LOWORD(wParam));
         return 0;
+    case WM_GETOBJECT:
+        return win32::AnswerGetObject(Handle(), wParam, lParam, win32::WindowText(Handle()),
+            ROLE_SYSTEM_WINDOW, OBJID_WINDOW);
     case WM_CLOSE:
         // The main window is not hidden on closing: the program ends.
         Application->Terminate();

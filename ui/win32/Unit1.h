@@ -23,8 +23,9 @@ public:
 
     // Empties the output box.
     void FormCreate();
-    // Converts Edit1's and then Edit2's whole text and writes the result text into the first
-    // line of Memo1; a text that is no whole number raises EConvertError before anything changes.
+    // Converts Edit1's and then Edit2's whole text, writes the result text into the first line of
+    // Memo1 and announces it to a screen reader; a text that is no whole number raises
+    // EConvertError before anything changes.
     void Button1Click();
 
     HWND Label1 = nullptr;

@@ -1,16 +1,19 @@
 #include "ui/win32/accessible.h"
 
+#include <commctrl.h>
 #include <oleacc.h>
 
 #include <atomic>
 #include <new>
+#include <string>
 
 namespace win32 {
 namespace {
 
 bool IsSelf(const VARIANT& child) { return child.vt == VT_I4 && child.lVal == CHILDID_SELF; }
 
-// The standard object of the client area, passed through, with a name and role of its own.
+// The standard object of a window or its client area, passed through, with a name and role of
+// its own.
 class NamedClient final : public IAccessible {
 public:
     NamedClient(IAccessible* standard, BSTR name, long role)
@@ -125,12 +128,13 @@ private:
 
 } // namespace
 
-LRESULT AnswerGetObject(HWND window, WPARAM wParam, LPARAM lParam, std::wstring_view name, long role)
+LRESULT AnswerGetObject(
+    HWND window, WPARAM wParam, LPARAM lParam, std::wstring_view name, long role, LONG object)
 {
-    if (static_cast<LONG>(lParam) != OBJID_CLIENT)
+    if (static_cast<LONG>(lParam) != object)
         return DefWindowProcW(window, WM_GETOBJECT, wParam, lParam);
     IAccessible* standard = nullptr;
-    if (FAILED(CreateStdAccessibleObject(window, OBJID_CLIENT, kIidAccessible,
+    if (FAILED(CreateStdAccessibleObject(window, object, kIidAccessible,
             reinterpret_cast<void**>(&standard))))
         return DefWindowProcW(window, WM_GETOBJECT, wParam, lParam);
     const BSTR copy = SysAllocStringLen(name.data(), UINT(name.size()));
@@ -147,6 +151,35 @@ LRESULT AnswerGetObject(HWND window, WPARAM wParam, LPARAM lParam, std::wstring_
     const LRESULT result = LresultFromObject(kIidAccessible, wParam, named);
     named->Release();
     return result;
+}
+
+namespace {
+
+LRESULT CALLBACK NamedControlProc(
+    HWND control, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data)
+{
+    const auto* named = reinterpret_cast<const std::pair<std::wstring, long>*>(data);
+    if (message == WM_NCDESTROY) {
+        RemoveWindowSubclass(control, &NamedControlProc, 0);
+        delete named;
+    } else if (message == WM_GETOBJECT && static_cast<LONG>(lParam) == OBJID_CLIENT) {
+        return AnswerGetObject(control, wParam, lParam, named->first, named->second);
+    }
+    return DefSubclassProc(control, message, wParam, lParam);
+}
+
+} // namespace
+
+bool NameForScreenReaders(HWND control, std::wstring_view name, long role)
+{
+    auto* named = new (std::nothrow) std::pair<std::wstring, long>(name, role);
+    if (!named)
+        return false;
+    if (!SetWindowSubclass(control, &NamedControlProc, 0, reinterpret_cast<DWORD_PTR>(named))) {
+        delete named;
+        return false;
+    }
+    return true;
 }
 
 } // namespace win32

@@ -5,6 +5,9 @@
 #include "ui/win32/startup_guard.h"
 #include "ui/win32/text.h"
 #include "ui/win32/text_view.h"
+#include "ui/win32/window.h"
+
+#include <commctrl.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -28,6 +31,32 @@ struct ErrorBoxArguments {
     UINT flags;
 };
 
+// The box as the system's message box puts it on the clipboard on Ctrl+C: the caption, the text
+// and the button, each after a rule of dashes, and a last rule.
+std::wstring BoxAsText(HWND box)
+{
+    const std::wstring rule = L"---------------------------\r\n";
+    return rule + WindowText(box) + L"\r\n" + rule + WindowText(GetDlgItem(box, IDC_ERRORBOX_TEXT))
+        + L"\r\n" + rule + WindowText(GetDlgItem(box, IDOK)) + L"   \r\n" + rule;
+}
+
+// The OK button's rule: Ctrl+C (or Ctrl+Insert) copies the whole box, as in the system's box.
+LRESULT CALLBACK OkButtonProc(
+    HWND button, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR)
+{
+    if (message == WM_NCDESTROY) {
+        RemoveWindowSubclass(button, &OkButtonProc, 0);
+    } else if (message == WM_KEYDOWN && (wParam == 'C' || wParam == VK_INSERT)
+        && GetKeyState(VK_CONTROL) < 0) {
+        return Guarded([&] {
+            const HWND box = GetParent(button);
+            PutOnClipboard(box, BoxAsText(box));
+            return LRESULT(0);
+        });
+    }
+    return DefSubclassProc(button, message, wParam, lParam);
+}
+
 INT_PTR OnInitDialog(HWND box, const ErrorBoxArguments& arguments)
 {
     SetWindowTextW(box, arguments.caption->c_str());
@@ -36,6 +65,7 @@ INT_PTR OnInitDialog(HWND box, const ErrorBoxArguments& arguments)
     SendDlgItemMessageW(box, IDC_ERRORBOX_ICON, STM_SETICON,
         reinterpret_cast<WPARAM>(LoadIconW(nullptr, IDI_HAND)), 0);
     MessageBeep(arguments.flags & MB_ICONMASK);
+    SetWindowSubclass(GetDlgItem(box, IDOK), &OkButtonProc, 0, 0);
     SetFocus(GetDlgItem(box, IDOK));
     return FALSE;
 }

@@ -323,22 +323,7 @@ void TextView::Copy() const
         start = 0;
         end = m_text.size();
     }
-    if (!OpenClipboard(m_handle))
-        return;
-    EmptyClipboard();
-    const std::size_t bytes = (end - start + 1) * sizeof(wchar_t);
-    if (HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes)) {
-        if (auto* target = static_cast<wchar_t*>(GlobalLock(memory))) {
-            std::memcpy(target, m_text.data() + start, (end - start) * sizeof(wchar_t));
-            target[end - start] = L'\0';
-            GlobalUnlock(memory);
-            if (!SetClipboardData(CF_UNICODETEXT, memory))
-                GlobalFree(memory);
-        } else {
-            GlobalFree(memory);
-        }
-    }
-    CloseClipboard();
+    PutOnClipboard(m_handle, std::wstring_view(m_text).substr(start, end - start));
 }
 
 LRESULT TextView::OnGetText(std::size_t capacity, wchar_t* buffer) const
@@ -573,6 +558,25 @@ void RegisterTextView(HINSTANCE instance)
     windowClass.hCursor = LoadCursorW(nullptr, IDC_IBEAM);
     windowClass.lpszClassName = kTextViewClass;
     CheckWin32(RegisterClassExW(&windowClass) != 0, "RegisterClassExW");
+}
+
+void PutOnClipboard(HWND owner, std::wstring_view text)
+{
+    if (!OpenClipboard(owner))
+        return;
+    EmptyClipboard();
+    if (HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t))) {
+        if (auto* target = static_cast<wchar_t*>(GlobalLock(memory))) {
+            std::memcpy(target, text.data(), text.size() * sizeof(wchar_t));
+            target[text.size()] = L'\0';
+            GlobalUnlock(memory);
+            if (!SetClipboardData(CF_UNICODETEXT, memory))
+                GlobalFree(memory);
+        } else {
+            GlobalFree(memory);
+        }
+    }
+    CloseClipboard();
 }
 
 } // namespace win32

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace win32 {
@@ -26,5 +27,9 @@ void SetTextViewText(HWND view, std::wstring&& text);
 // without the explicit bidirectional controls, which are drawn as nothing so that the view's
 // left-to-right text cannot be reordered by them. Empty for a window of another class.
 std::vector<std::wstring> TextViewDrawnLines(HWND view);
+
+// Puts text on the clipboard as Unicode text, the clipboard opened for `owner`; leaves the
+// clipboard as it was when it cannot be opened or there is no memory for the text.
+void PutOnClipboard(HWND owner, std::wstring_view text);
 
 } // namespace win32
