@@ -14,7 +14,7 @@ build="$here/build/release"
 packages=(
   g++ clang libclang-rt-14-dev cmake make pkg-config libgtest-dev libbenchmark-dev libmpfr-dev locales
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev libx11-dev libxcb1-dev
-  fonts-dejavu-core fonts-liberation
+  fonts-dejavu-core fonts-dejavu-extra fonts-liberation
   xvfb xauth xdotool xclip x11-utils imagemagick openbox
   desktop-file-utils appstream
   python3 python3-pyatspi at-spi2-core dbus weston qt6-wayland

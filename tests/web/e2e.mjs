@@ -17,6 +17,7 @@ console.log(`artefacts: ${resolve(artefacts)} (${engine})`);
 // The page's files, and beside them the page under a name of Cyrillic letters and a blank, as a
 // user saves it.
 const served = mkdtempSync(join(tmpdir(), "formula-e2e-"));
+process.on("exit", () => rmSync(served, { recursive: true, force: true }));
 cpSync(httpDir, served, { recursive: true });
 copyFileSync(join(httpDir, "formula.html"), join(served, "Мой счёт.html"));
 const { server, origin } = await Serve(served);
@@ -819,6 +820,5 @@ for (const [lang, separator] of [["de_DE.UTF-8", ","], ["ru_RU.UTF-8", ","], ["e
 }
 
 server.close();
-rmSync(served, { recursive: true, force: true });
 console.log(`e2e: ${passes} passed, ${failures} failed, ${((performance.now() - started) / 1000).toFixed(1)} s`);
 process.exit(failures === 0 ? 0 : 1);
