@@ -14,7 +14,7 @@ build="$here/build/release"
 packages=(
   g++ clang libclang-rt-14-dev cmake make pkg-config libgtest-dev libbenchmark-dev libmpfr-dev locales
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev libx11-dev libxcb1-dev
-  fonts-dejavu-core fonts-liberation
+  fonts-dejavu-core fonts-dejavu-extra fonts-liberation
   xvfb xauth xdotool xclip x11-utils imagemagick openbox
   desktop-file-utils appstream
   python3 python3-pyatspi at-spi2-core dbus weston qt6-wayland
@@ -71,6 +71,9 @@ case "${1:-}" in
   test)
     setup_machine
     cd "$here"
+    # Every test runs on X servers of its own, never on the caller's desktop: a test that types
+    # into its windows there would meet the user's windows and another run's.
+    unset DISPLAY WAYLAND_DISPLAY
     t0=$(now)
     build_release
     t1=$(now)

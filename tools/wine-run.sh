@@ -70,7 +70,8 @@ own_display() {
   fi
   local fd_file
   fd_file=$(mktemp)
-  setsid Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 \
+  # -noreset: a server that resets when its last client leaves drops the clients connecting then.
+  setsid Xvfb -displayfd 3 -nolisten tcp -noreset -screen 0 1280x1024x24 \
     3>"$fd_file" </dev/null >/dev/null 2>&1 9>&- &
   pid=$!
   for _ in $(seq 100); do

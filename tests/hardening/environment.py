@@ -128,6 +128,25 @@ def nobody_dirs(ws):
     return home, runtime
 
 
+def readable_by_nobody(ws, env):
+    """Points the sanitizer options of env at copies, in the workspace, of the suppression files
+    they name: the user nobody cannot read them where the source tree is private (a clone in
+    root's home), and a sanitizer that cannot read its suppressions ends the program."""
+    for name in ("ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"):
+        if name not in env:
+            continue
+        options = []
+        for option in env[name].split(":"):
+            key, _, value = option.partition("=")
+            if key == "suppressions" and value:
+                copy = os.path.join(ws.dir, name.lower() + ".supp")
+                shutil.copyfile(value, copy)
+                os.chmod(copy, 0o644)
+                option = "suppressions=" + copy
+            options.append(option)
+        env[name] = ":".join(options)
+
+
 def check_with_display(ws, binary, results):
     locales = os.path.join(ws.dir, "locales")
     os.mkdir(locales)
@@ -181,6 +200,8 @@ def check_with_display(ws, binary, results):
                 env.pop(key, None)
             else:
                 env[key] = value
+        if prefix is as_nobody:
+            readable_by_nobody(ws, env)
         try:
             program = Program(ws, binary, env=env, prefix=prefix, log="env-%d.log" % index)
         except RuntimeError as error:

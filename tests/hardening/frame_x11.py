@@ -14,10 +14,14 @@
 - Started under a name that begins with a full stop, the box's caption is empty; started under
   a name with a byte that is not UTF-8 in a UTF-8 locale, the byte reads as U+FFFD and the rule
   cuts and lower-cases the rest. The window class stays the desktop entry's or the title.
-- Under address-space limits around the program's need (a table of them), it ends at once with
-  exit code 1 and one line on standard error, or runs as always; a text too large for the memory
-  left is shown by the last-resort report or ends the program with one line, never by a crash.
+- Under address-space and stack limits around the program's need (a table of them, at 96 and
+  144 dpi and at two and three times the size), it ends at once with exit code 1 and one line
+  on standard error, or runs as always, also for a message of 100,000 characters; a text too
+  large for the memory left is shown by the last-resort report, never by a crash.
   With a session bus that never answers, SIGTERM still ends it.
+- Under each locale (C, Latin-1, UTF-8, an 8-bit Russian one, one not installed) and without a
+  runtime directory, it writes nothing on standard error, and the legacy WM_NAME property reads
+  as the caption.
 
 Usage: frame_x11.py FORMULA_BINARY XPROBE_BINARY ARTIFACT_DIR
 """
@@ -113,6 +117,11 @@ def check_box_on_desktop(ws, binary, artifacts, results):
         results.check("title bar: the box asks for no minimize or maximize button",
                       len(hints) == 5 and hints[0] & 2 and not hints[2] & (0x20 | 0x40),
                       repr(hints))
+        # Its size is fixed: moving and closing are all it asks for, with no resize handles.
+        results.check("title bar: the box asks to be moved and closed only",
+                      len(hints) == 5 and hints[1] == 0x04 | 0x20, repr(hints))
+        results.check("title bar: the box asks for no resize handles",
+                      len(hints) == 5 and not hints[2] & 0x04, repr(hints))
         shot = os.path.join(artifacts, "short-box.png")
         ws.run(["import", "-frame", "-window", str(box), shot])
         results.note("screenshot: " + shot)
@@ -246,22 +255,32 @@ def run_bounded(ws, argv, env, seconds):
         return None, err.decode("utf-8", "replace").splitlines(), out
 
 
-# Address-space limits in kB around the program's own need (about 108,000 kB once it has shown
-# an error box): below its start-up check, where Qt's threads cannot start, where Qt's libraries
-# and the ones beneath them ran out inside (a crash or an abort before), and above, where it runs.
+# Address-space limits in kB around the program's own need (about 118,000 kB at 96 dpi once it
+# has shown an error box, 120,000 at 144 dpi and at twice the size, 124,000 at three times):
+# below its start-up check, where Qt's threads cannot start, where Qt's libraries and the ones
+# beneath them ran out inside (a crash or an abort before), and above, where it runs.
 MEMORY_LIMITS = (100000, 104000, 104600, 104800, 105000, 105200, 105400, 105600, 105800, 106000,
-                 106500, 107000, 107500, 108000, 108500, 109000, 110000, 115000, 131071, 131072,
-                 140000)
+                 106500, 107000, 107500, 108000, 108500, 109000, 110000, 115000, 118000, 120000,
+                 124000, 131071, 131072, 140000)
 # What the program needs at the least, as it says when it refuses to start.
 NEEDED_ADDRESS_SPACE = 131072
+# Stack limits in kB: where the glyph rasterizer overflowed it (64 kB at 96 dpi, 96 kB at 144),
+# below the program's need and above.
+STACK_LIMITS = (64, 96, 128, 255, 256, 512)
+NEEDED_STACK = 256
+# The densities and sizes, each with the limits tried there besides the whole table at 96 dpi.
+SCALES = (("144 dpi", {"QT_FONT_DPI": "144"}, MEMORY_LIMITS[-7:], STACK_LIMITS),
+          ("twice the size", {"QT_SCALE_FACTOR": "2"}, MEMORY_LIMITS[-7:], (128, 256)),
+          ("three times the size", {"QT_SCALE_FACTOR": "3"}, MEMORY_LIMITS[-7:], (128, 256)))
 
 
-def start_limited(ws, binary, env, limit):
-    """Starts binary under an address-space limit; returns the process and its stderr log."""
-    log = os.path.join(ws.dir, "limit-%d.err" % limit)
-    process = subprocess.Popen(["bash", "-c", 'ulimit -v %d && exec "$0"' % limit, binary],
-                               env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                               stderr=open(log, "wb"), start_new_session=True)
+def start_limited(ws, binary, env, limit, option="-v"):
+    """Starts binary under a limit (ulimit's option); returns the process and its stderr log."""
+    log = os.path.join(ws.dir, "limit%s-%d.err" % (option, limit))
+    process = subprocess.Popen(["bash", "-c", 'ulimit %s %d && exec "$0"' % (option, limit),
+                                binary], env=env, stdin=subprocess.DEVNULL,
+                               stdout=subprocess.PIPE, stderr=open(log, "wb"),
+                               start_new_session=True)
     return process, log
 
 
@@ -285,10 +304,62 @@ def finish_limited(process, log, seconds):
         return code, err.read().decode("utf-8", "replace").splitlines(), out
 
 
+def run_limited(ws, binary, env, results, name, limit, option, needed, text="abc"):
+    """Starts the program under one limit: below needed it must end at once with exit code 1
+    and one line that names it and the cause; at or above it must run as always: text typed into
+    Edit1 and the button pressed by keys open the error box, Return closes it, and the end of
+    the session ends the program with exit code 0, silently. A text is pasted instead of typed
+    when it is bytes."""
+    process, log = start_limited(ws, binary, env, limit, option)
+    window = wait_until(30, lambda: process.poll() is not None or main_window(ws, process))
+    if window is True or process.poll() is not None:
+        code, lines, out = finish_limited(process, log, 30)
+        results.check("%s: the program runs (the limit is at least %d kB) or ends at once"
+                      % (name, needed), limit < needed, "exit code %s, %r" % (code, lines))
+        results.expect("%s: exit code" % name, 1, code)
+        results.check("%s: one line on standard error, naming the program and the cause"
+                      % name, len(lines) == 1 and lines[0].startswith("formula: cannot start: "),
+                      repr(lines))
+        results.expect("%s: standard output" % name, b"", out)
+        results.note("%s: %s" % (name, lines[0] if lines else ""))
+        return
+    results.check("%s: the window opens only where the limit is at least %d kB"
+                  % (name, needed), limit >= needed)
+    if not window:
+        results.check("%s: the window opens or the program ends within 30 s" % name, False)
+        finish_limited(process, log, 0)
+        return
+    ws.xdotool("windowactivate", "--sync", window)
+    # Edit1 has the focus; Tab, Tab reaches the button wherever the scale put it.
+    holder = None
+    if isinstance(text, bytes):
+        holder = ws.hold_clipboard(text)
+        ws.xdotool("key", "ctrl+v")
+    else:
+        ws.xdotool("type", text)
+    ws.run([ws.xprobe, "ping", str(window), "60000"], timeout=70)
+    if holder:
+        ws.release(holder)
+    ws.xdotool("key", "Tab", "Tab", "space")
+    boxes = wait_until(60, lambda: process.poll() is not None or [
+        w for w in ws.xdotool("search", "--all", "--onlyvisible", "--pid",
+                              process.pid).split() if w != window])
+    results.check("%s: the error box opens" % name, boxes is not True and bool(boxes))
+    ws.xdotool("key", "Return")
+    wait_until(30, lambda: process.poll() is not None or main_window(ws, process) and len(
+        ws.xdotool("search", "--all", "--onlyvisible", "--pid", process.pid).split()) == 1)
+    if process.poll() is None:
+        process.send_signal(signal.SIGTERM)
+    code, lines, out = finish_limited(process, log, 30)
+    results.expect("%s: exit code at the session's end" % name, 0, code)
+    results.expect("%s: standard error" % name, [], lines)
+    results.expect("%s: standard output" % name, b"", out)
+
+
 def check_memory_limit(ws, binary, results):
-    """Under each limit the program either ends at once with exit code 1 and one line that names
-    it and the cause, or runs as always: its error box opens, and the end of the session ends it
-    with exit code 0, silently."""
+    """Under each address-space and stack limit, at 96 and 144 dpi and at two and three times
+    the size, the program either ends at once with one line or runs as always (run_limited).
+    A message of 100,000 characters, under a limit just above the need, still gets its box."""
     env = dict(ws.env, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
     if "ASAN_OPTIONS" in env:
         # AddressSanitizer reserves terabytes of shadow address space at start-up, so under a
@@ -296,51 +367,36 @@ def check_memory_limit(ws, binary, results):
         results.note("ulimit -v: not run under AddressSanitizer, which cannot start under it")
         return
     for limit in MEMORY_LIMITS:
-        name = "ulimit -v %d" % limit
-        process, log = start_limited(ws, binary, env, limit)
-        window = wait_until(30, lambda: process.poll() is not None or main_window(ws, process))
-        if window is True or process.poll() is not None:
-            code, lines, out = finish_limited(process, log, 30)
-            results.check("%s: the program runs (the limit is at least %d kB) or ends at once"
-                          % (name, NEEDED_ADDRESS_SPACE), limit < NEEDED_ADDRESS_SPACE,
-                          "exit code %s, %r" % (code, lines))
-            results.expect("%s: exit code" % name, 1, code)
-            results.check("%s: one line on standard error, naming the program and the cause"
-                          % name, len(lines) == 1 and lines[0].startswith("formula: cannot start: "),
-                          repr(lines))
-            results.expect("%s: standard output" % name, b"", out)
-            results.note("%s: %s" % (name, lines[0] if lines else ""))
-            continue
-        results.check("%s: the window opens only where the limit is at least %d kB"
-                      % (name, NEEDED_ADDRESS_SPACE), limit >= NEEDED_ADDRESS_SPACE)
-        if not window:
-            results.check("%s: the window opens or the program ends within 30 s" % name, False)
-            finish_limited(process, log, 0)
-            continue
-        ws.xdotool("windowactivate", "--sync", window)
-        ws.xdotool("type", "abc")
-        ws.xdotool("mousemove", "--window", window, BUTTON1[0], BUTTON1[1], "click", "1")
-        boxes = wait_until(30, lambda: process.poll() is not None or [
-            w for w in ws.xdotool("search", "--all", "--onlyvisible", "--pid",
-                                  process.pid).split() if w != window])
-        results.check("%s: the error box opens" % name, boxes is not True and bool(boxes))
-        ws.xdotool("key", "Return")
-        wait_until(30, lambda: process.poll() is not None or main_window(ws, process) and len(
-            ws.xdotool("search", "--all", "--onlyvisible", "--pid", process.pid).split()) == 1)
-        if process.poll() is None:
-            process.send_signal(signal.SIGTERM)
-        code, lines, out = finish_limited(process, log, 30)
-        results.expect("%s: exit code at the session's end" % name, 0, code)
-        results.expect("%s: standard error" % name, [], lines)
-        results.expect("%s: standard output" % name, b"", out)
+        run_limited(ws, binary, env, results, "ulimit -v %d" % limit, limit, "-v",
+                    NEEDED_ADDRESS_SPACE)
+    for limit in STACK_LIMITS:
+        run_limited(ws, binary, env, results, "ulimit -s %d" % limit, limit, "-s", NEEDED_STACK)
+    for scale, variables, memory_limits, stack_limits in SCALES:
+        scaled = dict(env, **variables)
+        for limit in memory_limits:
+            run_limited(ws, binary, scaled, results, "%s, ulimit -v %d" % (scale, limit), limit,
+                        "-v", NEEDED_ADDRESS_SPACE)
+        for limit in stack_limits:
+            run_limited(ws, binary, scaled, results, "%s, ulimit -s %d" % (scale, limit), limit,
+                        "-s", NEEDED_STACK)
+    words = b"wrapped words " * 7143
+    for scale, variables in (("96 dpi", {}), ("144 dpi", {"QT_FONT_DPI": "144"})):
+        for limit in (131072, 140000):
+            run_limited(ws, binary, dict(env, **variables), results,
+                        "%s, ulimit -v %d, 100,000 characters" % (scale, limit), limit, "-v",
+                        NEEDED_ADDRESS_SPACE, words)
 
 
 def check_memory_limit_in_loop(ws, binary, results):
     """A text too large for the memory left, pasted into Edit1 and converted: the allocation that
-    fails is shown by the last-resort report, in its box, and the program goes on; or, where it
-    failed inside Qt's code, the program ends with exit code 1 and one line. Never by a crash."""
+    fails is the conversion's, in the program's own code, so the last-resort report shows it in
+    its box, and the program goes on and ends normally. (An allocation that fails inside Qt's
+    code, which ends the program with the line "cannot go on", is made to happen every time by
+    the test build formula_out_of_memory, which qt.tst_startup runs, also under the sanitizers.)"""
     env = dict(ws.env, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
     if "ASAN_OPTIONS" in env:
+        results.note("ulimit -v, 16 MB pasted: not run under AddressSanitizer, which cannot start "
+                     "under a limit; qt.tst_startup runs out of memory there instead")
         return
     name = "ulimit -v 140000, 16 MB pasted"
     program = Program(ws, binary, env=env, log="limit-paste.log",
@@ -349,6 +405,7 @@ def check_memory_limit_in_loop(ws, binary, results):
     program.click(EDIT1)
     program.key("ctrl+a", "ctrl+v")
     wait_until(60, lambda: not program.alive() or program.settle() is not None)
+    results.check("%s: the program still runs after the paste" % name, program.alive())
     if program.alive():
         program.click(BUTTON1)
         wait_until(60, lambda: not program.alive() or len(program.windows()) > 1)
@@ -360,15 +417,57 @@ def check_memory_limit_in_loop(ws, binary, results):
     ws.release(holder)
     code = program.close()
     lines = program.output().splitlines()
-    if code == 0:
-        results.check("%s: standard error holds the last-resort report" % name,
-                      len(lines) == 2 and lines[0].startswith("Exception std::bad_alloc in module "
-                                                              "formula at "), repr(lines))
-    else:
-        results.expect("%s: exit code" % name, 1, code)
-        results.expect("%s: one line on standard error" % name,
-                       ["formula: cannot go on: out of memory"], lines)
+    results.expect("%s: exit code at the session's end" % name, 0, code)
+    results.check("%s: standard error holds the last-resort report" % name,
+                  len(lines) == 2 and lines[0].startswith("Exception std::bad_alloc in module "
+                                                          "formula at "), repr(lines))
     results.note("%s: exit code %s, %r" % (name, code, lines[:2]))
+
+
+def check_locales(ws, binary, results):
+    """Under each locale, one that is not installed and a session without a runtime directory
+    among them, the program writes nothing on standard error, and the main window's legacy
+    caption property reads as the caption: read in a UTF-8 locale, and in the 8-bit Russian one
+    in its own encoding."""
+    locales = os.path.join(ws.dir, "locales")
+    os.mkdir(locales)
+    # An 8-bit Russian locale of the test's own, where localedef can make one.
+    made = subprocess.run(["localedef", "-f", "KOI8-R", "-i", "ru_RU",
+                           os.path.join(locales, "ru_RU.KOI8-R")], stdout=subprocess.DEVNULL,
+                          stderr=subprocess.DEVNULL).returncode == 0
+    cases = [  # what, LC_ALL, variables set (None: XDG_RUNTIME_DIR unset)
+        ("C", "C", {}), ("Latin-1", "de_DE.ISO-8859-1", {}), ("C.UTF-8", "C.UTF-8", {}),
+        ("ru_RU.UTF-8", "ru_RU.UTF-8", {}), ("a locale not installed", "xx_XX.UTF-8", {}),
+        ("no runtime directory", "C.UTF-8", None)]
+    if made:
+        cases.append(("ru_RU.KOI8-R", "ru_RU.KOI8-R", {"LOCPATH": locales}))
+    else:
+        results.note("localedef could not make ru_RU.KOI8-R: not tried")
+    for index, (name, locale, extra) in enumerate(cases):
+        env = dict(ws.env, LC_ALL=locale)
+        if extra is None:
+            env.pop("XDG_RUNTIME_DIR", None)
+        else:
+            env.update(extra)
+        program = Program(ws, binary, env=env, log="locale-%d.log" % index)
+        if not extra:
+            results.expect("%s: legacy caption read in C.UTF-8" % name, CAPTION,
+                           text_property(ws, program.window, "WM_NAME"))
+        else:
+            # The caption in the locale's own character set, which a reader in that locale
+            # decodes.
+            read = subprocess.run(["xprop", "-id", str(program.window), "WM_NAME"],
+                                  env=dict(ws.env, LC_ALL=locale, LOCPATH=locales),
+                                  stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                  stderr=subprocess.DEVNULL, timeout=30).stdout
+            results.check("%s: legacy caption read in KOI8-R" % name,
+                          CAPTION.encode("koi8-r") in read, repr(read))
+        program.type("abc")
+        box = open_box(ws, program, results, name)
+        if box:
+            close_box(ws, program, results, name)
+        results.expect("%s: exit code after Alt+F4" % name, 0, program.close_with_alt_f4())
+        results.expect("%s: nothing on standard error or output" % name, "", program.output())
 
 
 def check_sigterm_with_stuck_bus(ws, binary, results):
@@ -423,6 +522,7 @@ def main():
         check_started_names(ws, binary, results)
         check_memory_limit(ws, binary, results)
         check_memory_limit_in_loop(ws, binary, results)
+        check_locales(ws, binary, results)
         check_sigterm_with_stuck_bus(ws, binary, results)
     finally:
         ws.close()

@@ -113,9 +113,12 @@ class Workspace:
         return process
 
     def start_xvfb(self):
+        """An X server on a display no other server uses. It does not reset when its last client
+        leaves (-noreset): a reset drops the clients that connect in that moment, such as the
+        program started right after a short xdotool call."""
         read, write = os.pipe()
         self.spawn(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24",
-                    "-nolisten", "tcp"], pass_fds=(write,), stdout=subprocess.DEVNULL,
+                    "-nolisten", "tcp", "-noreset"], pass_fds=(write,), stdout=subprocess.DEVNULL,
                    stderr=open(os.path.join(self.dir, "xvfb.log"), "w"))
         os.close(write)
         with os.fdopen(read) as displayfd:

@@ -14,6 +14,9 @@
 # Without BUILD_DIR/ui/formula.exe the test fails: there is nothing to package.
 
 set -uo pipefail
+# The test's own prefix is set below; one that the caller's environment names is not the test's,
+# and the clean-up must never end its server or remove it.
+unset WINEPREFIX
 
 build=${1:?usage: windows.sh BUILD_DIR PACKAGE_DIR ARTIFACT_DIR}
 packages=${2:?usage: windows.sh BUILD_DIR PACKAGE_DIR ARTIFACT_DIR}

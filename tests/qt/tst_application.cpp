@@ -23,6 +23,7 @@
 #include <QTemporaryFile>
 #include <QTest>
 #include <QTimer>
+#include <QtMath>
 
 #include <clocale>
 #include <locale.h>
@@ -190,6 +191,13 @@ ShownText ShownIn(QMessageBox* box)
     return shown;
 }
 
+// Returns how many digits make a word about width pixels wide in the application's font: more than
+// half the error box's text width and less than all of it.
+int DigitsForWidth(int width)
+{
+    return int(width / QFontMetricsF(QApplication::font()).horizontalAdvance(u'7'));
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Failure)
@@ -218,6 +226,7 @@ private slots:
     void errorBoxShowsWholeText();
     void errorBoxReadsLeftToRight_data();
     void errorBoxReadsLeftToRight();
+    void errorBoxScrollsByWholeLines();
     void errorBoxKeys_data();
     void errorBoxKeys();
     void executableNameDecodedAsLocale_data();
@@ -524,6 +533,24 @@ void TstApplication::errorBoxShowsWholeText_data()
         << "'" + QString("1234567 x ").repeated(2500) + "' is not a valid integer value." << true
         << false;
     QTest::newRow("100 kB of words") << QString("1234567 x ").repeated(10240) << true << false;
+    // The view holds fifteen lines before it scrolls: by line breaks and by wrapping.
+    const auto lines = [](int count, const QString& line) {
+        QStringList list;
+        for (int i = 1; i <= count; ++i)
+            list << line.arg(i);
+        return list;
+    };
+    for (int count : { 14, 15, 16 }) {
+        QTest::newRow(qPrintable(QStringLiteral("%1 lines by line breaks").arg(count)))
+            << lines(count, QStringLiteral("line %1")).join(u'\n') << (count > 15) << false;
+    }
+    // Words that each fill more than half a line, so that every word takes a line of its own.
+    for (int count : { 15, 16 }) {
+        QTest::newRow(qPrintable(QStringLiteral("%1 lines by wrapping").arg(count)))
+            << lines(count, QStringLiteral("%1") + QString(DigitsForWidth(300), u'7')).join(u' ')
+            << (count > 15)
+            << false;
+    }
 }
 
 void TstApplication::errorBoxShowsWholeText()
@@ -550,9 +577,64 @@ void TstApplication::errorBoxShowsWholeText()
     if (scrolls) {
         // Fifteen whole lines and no part of a sixteenth.
         QCOMPARE(shown.viewHeight, qRound(15 * shown.lineHeight));
+    } else {
+        QVERIFY2(shown.viewHeight >= qFloor(shown.lines * shown.lineHeight),
+            qPrintable(QStringLiteral("%1 lines in a view %2 px high")
+                           .arg(shown.lines)
+                           .arg(shown.viewHeight)));
     }
     if (text.size() > 100 && text.size() < 1000)
         QVERIFY2(shown.lines > 1, "a text wider than the box wraps");
+}
+
+void TstApplication::errorBoxScrollsByWholeLines()
+{
+    // One paragraph of equal words, each a line of its own: wherever the view stands on whole
+    // lines it shows the same picture; a view a pixel off shows a strip of a line at the top.
+    QStringList words;
+    for (int i = 0; i < 300; ++i)
+        words << QString(DigitsForWidth(300), u'7');
+    const QString text = words.join(u' ');
+    const std::vector<std::pair<const char*, QKeyCombination>> keys = {
+        { "Ctrl+End", Qt::ControlModifier | Qt::Key_End },
+        { "Page Up", QKeyCombination(Qt::Key_PageUp) },
+        { "Up", QKeyCombination(Qt::Key_Up) },
+        { "Ctrl+Home", Qt::ControlModifier | Qt::Key_Home },
+        { "Page Down", QKeyCombination(Qt::Key_PageDown) },
+        { "Page Down again", QKeyCombination(Qt::Key_PageDown) },
+        { "Down", QKeyCombination(Qt::Key_Down) },
+        { "Ctrl+End again", Qt::ControlModifier | Qt::Key_End },
+    };
+    QStringList misplaced;
+    bool scrolled = false;
+    QString sizes;
+    const int count = InspectBoxDuring([&] { ShowErrorBox(text, "caption"); },
+        [&](QMessageBox* box) {
+            auto* view = box->findChild<QPlainTextEdit*>();
+            QVERIFY(view);
+            view->setFocus();
+            // The caret stands at the start or the end of a line: the strip between is compared.
+            const auto picture = [view] {
+                const int width = view->viewport()->width();
+                return view->viewport()->grab().toImage().copy(
+                    width / 8, 0, width / 2, view->viewport()->height());
+            };
+            const QImage top = picture();
+            sizes = QStringLiteral("a view %1 px high, lines %2 px")
+                        .arg(view->viewport()->height())
+                        .arg(view->document()->firstBlock().layout()->lineAt(0).height());
+            for (const auto& [name, key] : keys) {
+                QTest::keyClick(view, key.key(), key.keyboardModifiers());
+                if (view->verticalScrollBar()->value() > 0)
+                    scrolled = true;
+                if (picture() != top)
+                    misplaced << QString::fromLatin1(name);
+            }
+        });
+    QCOMPARE(count, 1);
+    QVERIFY(scrolled);
+    QVERIFY2(misplaced.isEmpty(),
+        qPrintable(sizes + ": off its lines after " + misplaced.join(QStringLiteral(", "))));
 }
 
 void TstApplication::errorBoxReadsLeftToRight_data()

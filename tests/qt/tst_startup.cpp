@@ -122,14 +122,26 @@ void TstStartup::hookedMainRoutine_data()
 {
     QTest::addColumn<QString>("binary");
     QTest::addColumn<int>("exitCode");
-    QTest::newRow("session end just before the loop") << QStringLiteral(FORMULA_SESSION_END_BINARY) << 0;
-    QTest::newRow("the loop ends with 7") << QStringLiteral(FORMULA_LOOP_RESULT_BINARY) << 7;
+    // The one line on standard error, where the hook makes the program write one.
+    QTest::addColumn<QString>("line");
+    QTest::newRow("session end just before the loop")
+        << QStringLiteral(FORMULA_SESSION_END_BINARY) << 0 << QString();
+    QTest::newRow("the loop ends with 7") << QStringLiteral(FORMULA_LOOP_RESULT_BINARY) << 7
+                                          << QString();
+    QTest::newRow("out of memory while the loop runs")
+        << QStringLiteral(FORMULA_OUT_OF_MEMORY_BINARY) << 1
+        << QStringLiteral("formula_out_of_memory: cannot go on: out of memory");
+    QTest::newRow("a thread that cannot start while the loop runs")
+        << QStringLiteral(FORMULA_THREAD_FAILURE_BINARY) << 1
+        << QStringLiteral("formula_thread_failure: cannot go on: QThread::start: Thread creation "
+                          "error (Resource temporarily unavailable)");
 }
 
 void TstStartup::hookedMainRoutine()
 {
     QFETCH(QString, binary);
     QFETCH(int, exitCode);
+    QFETCH(QString, line);
     QProcessEnvironment environment = WithoutDisplay();
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     QProcess program;
@@ -138,6 +150,8 @@ void TstStartup::hookedMainRoutine()
     QVERIFY(program.waitForFinished(20000));
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), exitCode);
+    if (!line.isEmpty())
+        QCOMPARE(QString::fromLocal8Bit(program.readAllStandardError()), line + u'\n');
 }
 
 QTEST_GUILESS_MAIN(TstStartup)

@@ -24,13 +24,10 @@ cmake --preset asan -B "$build" -DFORMULA_BUILD_QT=ON >/dev/null
 cmake --build "$build" -j "$jobs"
 built=$SECONDS
 
-# A report ends the process at once with exit code 23, which no part of the program uses, so a
-# test that expects the program's own exit code 1 cannot mistake a report for it. The options go
-# through the environment, which ctest, xvfb-run, QProcess and the end-to-end script all pass on
-# to the programs they start.
-export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:exitcode=23:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1
-export LSAN_OPTIONS=suppressions=$here/lsan.supp:print_suppressions=0:exitcode=23
-export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:exitcode=23
+# The sanitizer options are the asan test preset's: a report ends the process at once with exit
+# code 23, which no part of the program uses, so a test that expects the program's own exit code
+# 1 cannot mistake a report for it. They go through the environment, which ctest, xvfb-run,
+# QProcess and the end-to-end script all pass on to the programs they start.
 
 # The end-to-end test leaves each run's logs in a folder of its own: those of this run are the
 # ones newer than this mark.
@@ -40,8 +37,7 @@ touch "$mark"
 status=0
 junit=$build/ctest-junit.xml
 rm -f "$junit"
-ctest --test-dir "$build" -LE exhaustive -j "$jobs" --output-on-failure --no-tests=error \
-    --output-junit "$junit" "$@" || status=$?
+ctest --preset asan --test-dir "$build" -j "$jobs" --output-junit "$junit" "$@" || status=$?
 tested=$SECONDS
 
 # Every test's whole output, and the logs of the programs the end-to-end test started.

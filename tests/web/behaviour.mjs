@@ -51,10 +51,11 @@ async function Centre(page, id) {
     return box;
 }
 
-// The clipboard as another program sets it and reads it: through the browser's clipboard, which
-// is the system's.
+// The clipboard as another program sets it and reads it: through the browser's clipboard
+// interface, outside the page's own keys and events (a headless browser keeps a clipboard of its
+// own, which its Ctrl+C and Ctrl+V use). Line breaks as \n, as the table writes them.
 const SetClipboard = (page, text) => page.evaluate(t => navigator.clipboard.writeText(t), text);
-const ReadClipboard = page => page.evaluate(() => navigator.clipboard.readText());
+const ReadClipboard = async page => (await page.evaluate(() => navigator.clipboard.readText())).replace(/\r\n/g, "\n");
 
 // The lines Memo1 displays, from the boxes a copy of its text area gives each character (a
 // character whose box stands lower than the one before starts a line), and the one its one-line
@@ -357,6 +358,8 @@ const Settle = page => page.evaluate(() => new Promise(done => requestAnimationF
 
 // ---- The rows ----
 
+if (program === "firefox")
+    console.log("firefox: names, roles and live regions read from the page's elements: Firefox gives a remote client no accessibility tree");
 const browsers = new Map();
 async function Browser(lang, textSize) {
     const key = `${lang} ${textSize}`;

@@ -3,11 +3,11 @@
 // window and of the error box (also with a wrapped message and with bidirectional controls) are
 // kept in the artefacts folder.
 //   node e2e.mjs HTTP_DIR SINGLE_FILE ARTEFACTS_DIR NODE_MODULES chromium|firefox BROWSER
-import { copyFileSync, cpSync, mkdirSync, mkdtempSync, readFile, readFileSync, rmSync } from "node:fs";
+import { copyFileSync, cpSync, mkdirSync, mkdtempSync, readFile, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { pathToFileURL } from "node:url";
-import { Launch as LaunchEngine, LoadPuppeteer, Serve } from "./browsers.mjs";
+import { Launch as LaunchEngine, LoadPuppeteer, NewPage, Serve } from "./browsers.mjs";
 
 const [httpDir, singleFile, artefacts, nodeModules, engine, browserPath] = process.argv.slice(2);
 const puppeteer = LoadPuppeteer(nodeModules);
@@ -17,6 +17,7 @@ console.log(`artefacts: ${resolve(artefacts)} (${engine})`);
 // The page's files, and beside them the page under a name of Cyrillic letters and a blank, as a
 // user saves it.
 const served = mkdtempSync(join(tmpdir(), "formula-e2e-"));
+process.on("exit", () => rmSync(served, { recursive: true, force: true }));
 cpSync(httpDir, served, { recursive: true });
 copyFileSync(join(httpDir, "formula.html"), join(served, "Мой счёт.html"));
 const { server, origin } = await Serve(served);
@@ -36,7 +37,7 @@ function Check(name, actual, expected) {
 }
 
 const browser = await Launch("C.UTF-8");
-let page = await browser.newPage();
+let page = await NewPage(browser, engine);
 // A page error fails the test, except from the broken modules the test serves on purpose.
 let brokenModule = false;
 page.on("pageerror", error => {
@@ -87,7 +88,7 @@ Check("labels tied to their boxes", await page.evaluate(() =>
 // T, the height of "0" in the window font by the font's own measure (its ascent and descent),
 // taken at a size where a pixel is a thousandth of the text, since each engine rounds a font's
 // measures to whole pixels its own way.
-const TextHeightNow = () => page.evaluate(() => {
+const TextHeightNow = (tab = page) => tab.evaluate(() => {
     const style = getComputedStyle(Edit1);
     const context = document.createElement("canvas").getContext("2d");
     context.font = `${style.fontStyle} ${style.fontWeight} 1000px ${style.fontFamily}`;
@@ -113,6 +114,28 @@ Check("window client size and colour", await page.$eval("#Form1", e =>
     [e.offsetWidth, e.offsetHeight, getComputedStyle(e).backgroundColor]), [348, 300, "rgb(0, 255, 255)"]);
 Check("pictures at their own size", await page.evaluate(() =>
     [Image1.naturalWidth, Image1.naturalHeight, Image2.naturalWidth, Image2.naturalHeight]), [77, 46, 61, 20]);
+// The page's controls as the window's definition gives them: in its order (the page's tab order
+// is the order of its controls), each of its kind, with its text, the box a label names, its name
+// for screen readers and a picture's own size. The output box's stored text is emptied at start.
+const kTags = { label: "LABEL", picture: "IMG", edit: "INPUT", button: "BUTTON", memo: "TEXTAREA" };
+Check("the controls as the window's definition gives them", await page.evaluate(() =>
+    [...ClientArea.children].filter(e => e.id !== "TextHeight" && e.getAttribute("aria-hidden") !== "true").map(e => ({
+        name: e.id, tag: e.tagName,
+        text: ["LABEL", "BUTTON"].includes(e.tagName) ? e.textContent : "",
+        labelFor: e.tagName === "LABEL" ? e.htmlFor : null,
+        accessibleName: e.tagName === "IMG" ? e.alt : e.tagName === "INPUT" ? e.labels[0]?.textContent
+            : e.getAttribute("aria-label") ?? e.textContent,
+        picture: e.tagName === "IMG" ? [e.naturalWidth, e.naturalHeight] : null,
+    }))), formDesign.controls.map(c => ({
+    name: c.name, tag: kTags[c.kind],
+    text: ["label", "button"].includes(c.kind) ? c.text : "",
+    labelFor: c.kind === "label" ? c.labelFor : null,
+    accessibleName: c.accessibleName,
+    picture: c.picture ? [c.picture.width, c.picture.height] : null,
+})));
+Check("the tab order as the window's definition gives it", await page.evaluate(() =>
+    [...ClientArea.querySelectorAll("input, button, textarea")].map(e => e.id)),
+    formDesign.controls.filter(c => c.tabOrder !== null).sort((a, b) => a.tabOrder - b.tabOrder).map(c => c.name));
 
 // ---- A click before the calculation has loaded runs once it has ----
 {
@@ -257,6 +280,35 @@ await page.keyboard.down("Control");
 await page.keyboard.press("KeyZ");
 await page.keyboard.up("Control");
 Check("Ctrl+Z does not take the replacement back", await Value("Memo1"), beforeUndo);
+// Undo and redo after the replacement, with edits typed before it (the output box's, then the
+// input boxes'): the replacement stands against every undo and redo, and an edit typed after it
+// is undone and redone as usual, back to the result and no further.
+async function Chord(keys) {
+    const parts = keys.split("+");
+    const key = parts.pop();
+    for (const modifier of parts)
+        await page.keyboard.down(modifier);
+    await page.keyboard.press(key);
+    for (const modifier of parts.reverse())
+        await page.keyboard.up(modifier);
+    return Value("Memo1");
+}
+await TypeInto("Memo1", "typed");
+await page.keyboard.press("Backspace");
+await TypeInto("Edit1", "2");
+await TypeInto("Edit2", "3");
+await page.click("#Button1");
+await page.click("#Memo1");
+const undone = [];
+for (const keys of ["Control+KeyZ", "Control+KeyZ", "Control+KeyY", "Control+Shift+KeyZ"])
+    undone.push(await Chord(keys));
+await page.keyboard.press("End");
+await page.keyboard.type("x");
+for (const keys of ["Control+KeyZ", "Control+KeyZ", "Control+Shift+KeyZ"])
+    undone.push(await Chord(keys));
+undone.push(await Value("Edit1"), await Value("Edit2"));
+Check("undo and redo after the replacement", undone, ["6.48074069840786", "6.48074069840786", "6.48074069840786",
+    "6.48074069840786", "6.48074069840786", "6.48074069840786", "6.48074069840786x", "2", "3"]);
 
 // ---- The error box ----
 await TypeInto("Memo1", "kept");
@@ -520,6 +572,34 @@ Check("OK at its design size", await page.evaluate(async () => {
     ErrorOK.click();
     return size;
 }), [75, 23]);
+// At other text sizes: the controls and the error box's button scaled by the same T / 13, and
+// the button's text inside its box.
+for (const fontSize of [20, 32, 48]) {
+    const sized = await Launch("C.UTF-8", fontSize);
+    const tab = await NewPage(sized, engine);
+    await tab.setViewport({ width: 800, height: 600 });
+    await tab.goto(pageUrl);
+    await tab.waitForFunction(() => document.documentElement.dataset.state === "ready", { timeout: 10000 });
+    await tab.waitForFunction(() => Edit1.offsetLeft !== 72, { timeout: 5000 });
+    const t = await TextHeightNow(tab);
+    await tab.evaluate(() => { Edit1.value = "abc"; Button1.click(); });
+    await tab.waitForFunction(() => ErrorBox.open, { timeout: 5000 });
+    const seen = await tab.evaluate(() => {
+        const box = e => [e.offsetLeft, e.offsetTop, e.offsetWidth, e.offsetHeight];
+        const range = document.createRange();
+        range.selectNodeContents(ErrorOK);
+        const text = range.getBoundingClientRect();
+        const button = ErrorOK.getBoundingClientRect();
+        return { Edit1: box(Edit1), Button1: box(Button1), Memo1: box(Memo1), OK: box(ErrorOK).slice(2),
+            textInside: text.top >= button.top && text.bottom <= button.bottom && text.left >= button.left
+                && text.right <= button.right };
+    });
+    await tab.screenshot({ path: join(artefacts, `dialog-font-${fontSize}.png`) });
+    Check(`default font size ${fontSize} (T = ${t}): controls and OK scaled, OK's text inside it`, seen, {
+        Edit1: Expected(design.Edit1, t, true), Button1: Expected(design.Button1, t), Memo1: Expected(design.Memo1, t),
+        OK: Expected([0, 0, 75, 23], t).slice(2), textInside: true });
+    await sized.close();
+}
 
 // ---- A high-density screen: the 2x pictures, drawn at the same size ----
 await page.setViewport({ width: 400, height: 340, deviceScaleFactor: 2 });
@@ -656,6 +736,76 @@ await page.goto(pageUrl);
 Check("without WebAssembly: its one line instead of the window", await FailedPage(), failed);
 await browser.close();
 
+// ---- Offline, and a newer version ----
+// One visit keeps the page: with the network gone (the browser's offline mode, where it has one,
+// and a server that drops every connection) it opens and computes. Then the server has a newer
+// page (another title, and so another worker): the next visit still shows the kept one, the visit
+// after the newer one, which the worker now keeps alone.
+{
+    const keptDir = mkdtempSync(join(tmpdir(), "formula-offline-"));
+    cpSync(httpDir, keptDir, { recursive: true });
+    const host = await Serve(keptDir);
+    const keptUrl = `${host.origin}/formula.html`;
+    const keeper = await Launch("C.UTF-8", "default", { serviceWorkers: true });
+    const tab = await keeper.newPage();
+    await tab.setViewport({ width: 400, height: 340 });
+    tab.on("pageerror", error => {
+        ++failures;
+        console.log(`FAIL page error: ${error.message}`);
+    });
+    const Visit = async (how = () => tab.goto(keptUrl)) => {
+        await how();
+        await tab.waitForFunction(() => ["ready", "failed"].includes(document.documentElement.dataset.state), { timeout: 10000 });
+        return tab.evaluate(() => [document.documentElement.dataset.state, document.title]);
+    };
+    // Waits until the page's worker of `version` (as the served worker names it) has kept its
+    // files under that version alone, by itself, and answers whether it did.
+    const worker = join(keptDir, "service_worker.js");
+    const ServedVersion = () => readFileSync(worker, "utf8").match(/const kVersion = "([\w-]+)";/)[1];
+    const Kept = version => tab.waitForFunction(async version => {
+        const registration = await navigator.serviceWorker.getRegistration();
+        const names = await caches.keys();
+        return registration?.active?.state === "activated" && !registration.installing && !registration.waiting
+            && names.length === 1 && names[0] === `formula-${version}`;
+    }, { timeout: 10000, polling: 50 }, version).then(() => true, () => false);
+    const ComputeIn = async () => {
+        if (await tab.evaluate(() => document.documentElement.dataset.state) !== "ready")
+            return "";
+        await tab.evaluate(() => { Edit1.value = ""; Edit2.value = ""; Memo1.value = ""; });
+        await tab.type("#Edit1", "2");
+        await tab.type("#Edit2", "3");
+        await tab.click("#Button1");
+        await tab.waitForFunction(() => Memo1.value !== "" || ErrorBox.open, { timeout: 5000 });
+        return tab.$eval("#Memo1", e => e.value);
+    };
+    Check("a first visit: ready, its files kept", [await Visit(), await Kept(ServedVersion())], [["ready", "Функция"], true]);
+    host.setOffline(true);
+    const browserOffline = await tab.setOfflineMode(true).then(() => true, () => false);
+    const offline = [await Visit(() => tab.reload()), await ComputeIn(),
+        await tab.evaluate(() => navigator.serviceWorker.controller !== null)];
+    await tab.screenshot({ path: join(artefacts, "page-offline.png") });
+    Check(`offline${browserOffline ? "" : " (the server gone; no offline mode here)"}: the page opens and computes`, offline,
+        [["ready", "Функция"], "6.48074069840786", true]);
+    Check("offline: a file the page never kept is not there", await tab.evaluate(() =>
+        fetch("formula-256.png").then(() => "fetched", () => "failed")), "failed");
+    host.setOffline(false);
+    if (browserOffline)
+        await tab.setOfflineMode(false);
+    // A newer version: another title, and the worker that comes with it.
+    const newer = "Функция (новая)";
+    const html = join(keptDir, "formula.html");
+    writeFileSync(html, readFileSync(html, "utf8").replace("<title>Функция</title>", `<title>${newer}</title>`));
+    writeFileSync(worker, readFileSync(worker, "utf8").replace(/const kVersion = "(\w+)";/, 'const kVersion = "$1-newer";'));
+    const first = await Visit();
+    const kept = await Kept(ServedVersion());
+    const second = await Visit();
+    Check("a newer version: the next visit shows the kept one, the one after the newer, kept alone",
+        [first, second, kept, await ComputeIn()], [["ready", "Функция"], ["ready", newer], true, "6.48074069840786"]);
+    await keeper.close();
+    host.server.close();
+    rmSync(keptDir, { recursive: true, force: true });
+}
+
 // ---- The regional separator ----
 for (const [lang, separator] of [["de_DE.UTF-8", ","], ["ru_RU.UTF-8", ","], ["en_US.UTF-8", "."]]) {
     const regional = await Launch(lang);
@@ -670,6 +820,5 @@ for (const [lang, separator] of [["de_DE.UTF-8", ","], ["ru_RU.UTF-8", ","], ["e
 }
 
 server.close();
-rmSync(served, { recursive: true, force: true });
 console.log(`e2e: ${passes} passed, ${failures} failed, ${((performance.now() - started) / 1000).toFixed(1)} s`);
 process.exit(failures === 0 ? 0 : 1);

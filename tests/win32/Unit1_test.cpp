@@ -42,8 +42,7 @@ TEST_F(Frame, AScreenReaderNamesTheBoxesByTheirLabelsAndTheButtonByItsCaption)
     if (!Form1)
         Application->CreateForm(Form1);
     ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
-    // (Wine's accessibility library gives the button the role of a plain client area, where
-    // Windows' gives a push button's, so only the names are compared.)
+    // (Only the names are compared here; every control's name and role are in the next test.)
     struct Case {
         HWND control;
         std::wstring name;
@@ -59,6 +58,55 @@ TEST_F(Frame, AScreenReaderNamesTheBoxesByTheirLabelsAndTheButtonByItsCaption)
         ASSERT_TRUE(SUCCEEDED(seen.result)) << std::hex << seen.result;
         EXPECT_EQ(seen.name, c.name);
     }
+    CoUninitialize();
+}
+
+TEST_F(Frame, EveryControlHasItsOwnAccessibleNameAndItsKindsRole)
+{
+    if (!Form1)
+        Application->CreateForm(Form1);
+    ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+    struct Case {
+        const char* what;
+        HWND window;
+        LONG object;
+        std::wstring name;
+        long role;
+    };
+    // The output box follows the second label, after which the system would name it "Y =".
+    const Case cases[] = {
+        { "Form1", Form1->Handle(), OBJID_WINDOW, L"\x0424\x0443\x043d\x043a\x0446\x0438\x044f", ROLE_SYSTEM_WINDOW },
+        { "Image1", Form1->Image1, OBJID_CLIENT, L"\x221a(F\x00b2 + F)", ROLE_SYSTEM_GRAPHIC },
+        { "Image2", Form1->Image2, OBJID_CLIENT, L"F = x * y", ROLE_SYSTEM_GRAPHIC },
+        { "Label1", Form1->Label1, OBJID_CLIENT, L"X =", ROLE_SYSTEM_STATICTEXT },
+        { "Edit1", Form1->Edit1, OBJID_CLIENT, L"X =", ROLE_SYSTEM_TEXT },
+        { "Edit2", Form1->Edit2, OBJID_CLIENT, L"Y =", ROLE_SYSTEM_TEXT },
+        { "Button1", Form1->Button1, OBJID_CLIENT,
+            L"\x0412\x044b\x0447\x0438\x0441\x043b\x0438\x0442\x044c", ROLE_SYSTEM_PUSHBUTTON },
+        { "Memo1", Form1->Memo1, OBJID_CLIENT,
+            L"\x0420\x0435\x0437\x0443\x043b\x044c\x0442\x0430\x0442", ROLE_SYSTEM_TEXT },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const test::Accessible seen = test::ReadAccessible(c.window, c.object);
+        ASSERT_TRUE(SUCCEEDED(seen.result)) << std::hex << seen.result;
+        EXPECT_TRUE(seen.name == c.name) << seen.name.size();
+        EXPECT_EQ(seen.role, c.role);
+    }
+    // The output box's value is still its text.
+    SetWindowTextW(Form1->Memo1, L"6.48074069840786");
+    IAccessible* memo = nullptr;
+    ASSERT_TRUE(SUCCEEDED(AccessibleObjectFromWindow(Form1->Memo1, OBJID_CLIENT, win32::kIidAccessible,
+        reinterpret_cast<void**>(&memo))));
+    VARIANT self {};
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    BSTR value = nullptr;
+    EXPECT_TRUE(SUCCEEDED(memo->get_accValue(self, &value)));
+    EXPECT_TRUE(value && std::wstring(value, SysStringLen(value)) == L"6.48074069840786");
+    SysFreeString(value);
+    memo->Release();
+    SetWindowTextW(Form1->Memo1, L"");
     CoUninitialize();
 }
 

@@ -95,14 +95,11 @@ TEST(Announcement, NothingIsRaisedWithoutAListenerOrAnEntryPoint)
     g_listening = true;
 }
 
-TEST(Announcement, WithoutAScreenReaderNothingIsLoaded)
+TEST(Announcement, TheLibraryIsLoadedByTheFirstAnnouncementOnly)
 {
-    BOOL screenReader = TRUE;
-    ASSERT_TRUE(SystemParametersInfoW(SPI_GETSCREENREADER, 0, &screenReader, 0));
-    if (screenReader)
-        GTEST_SKIP() << "a screen reader runs on this system";
+    ASSERT_EQ(GetModuleHandleW(L"uiautomationcore.dll"), nullptr);
     win32::Announce(kControl, L"1");
-    EXPECT_EQ(GetModuleHandleW(L"uiautomationcore.dll"), nullptr);
+    EXPECT_NE(GetModuleHandleW(L"uiautomationcore.dll"), nullptr);
 }
 
 TEST(Announcement, TheSystemsEntryPointsAreThoseItHas)

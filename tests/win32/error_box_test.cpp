@@ -330,4 +330,68 @@ TEST(ErrorBox, AScreenReaderGetsTheWholeMessageInEitherBox)
     CoUninitialize();
 }
 
+std::wstring ClipboardText()
+{
+    std::wstring text;
+    if (!OpenClipboard(nullptr))
+        return L"(cannot open the clipboard)";
+    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+        if (const auto* units = static_cast<const wchar_t*>(GlobalLock(data))) {
+            text = units;
+            GlobalUnlock(data);
+        }
+    }
+    CloseClipboard();
+    return text;
+}
+
+// A key as the message loop hands it to the dialog manager, with Ctrl or Shift held in this
+// thread's keyboard state.
+void PressInBox(HWND box, WPARAM key, BYTE modifier)
+{
+    BYTE keys[256] {};
+    GetKeyboardState(keys);
+    if (modifier)
+        keys[modifier] = 0x80;
+    SetKeyboardState(keys);
+    MSG message { GetFocus(), WM_KEYDOWN, key, 0, 0, {} };
+    if (!IsDialogMessageW(box, &message)) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    if (modifier)
+        keys[modifier] = 0;
+    SetKeyboardState(keys);
+}
+
+TEST(ErrorBox, OursKeepsTabOnOkAndCopiesItselfAsTheSystemBoxDoes)
+{
+    const std::wstring rest = L"' is not a valid integer value.";
+    const std::wstring rule = L"---------------------------\r\n";
+    for (const std::wstring& text : { L"'" + std::wstring(300, L'A') + rest, L"'a\tb" + rest,
+             L"'" + Repeated(L"long words ", 20000) + rest }) {
+        SCOPED_TRACE(testing::Message() << "length " << text.size());
+        ShowAndLook(text, [&](HWND box) {
+            ASSERT_TRUE(IsTextView(GetDlgItem(box, 0xFFFF)));
+            const HWND ok = GetDlgItem(box, IDOK);
+            ASSERT_EQ(GetFocus(), ok);
+            for (const BYTE modifier : { BYTE(0), BYTE(VK_SHIFT) }) {
+                PressInBox(box, VK_TAB, modifier);
+                EXPECT_EQ(GetFocus(), ok) << (modifier ? "Shift+Tab" : "Tab");
+            }
+            for (const WPARAM key : { WPARAM('C'), WPARAM(VK_INSERT) }) {
+                win32::PutOnClipboard(nullptr, L"held by another program");
+                PressInBox(box, key, VK_CONTROL);
+                EXPECT_TRUE(ClipboardText()
+                    == rule + L"formula\r\n" + rule + text + L"\r\n" + rule + L"OK   \r\n" + rule)
+                    << (key == 'C' ? "Ctrl+C" : "Ctrl+Insert");
+            }
+            // C alone copies nothing.
+            win32::PutOnClipboard(nullptr, L"held by another program");
+            PressInBox(box, 'C', 0);
+            EXPECT_EQ(ClipboardText(), L"held by another program");
+        });
+    }
+}
+
 } // namespace

@@ -22,12 +22,18 @@ failures = []
 
 
 def leftovers():
-    """The processes, other than this one, that run in WORK or carry a wine prefix in it."""
+    """The processes, other than this one, that run in WORK or carry a wine prefix in it. Only
+    those under this process's root directory count: another system in a chroot on the same
+    machine may run the same test under the same paths."""
     found = []
+    root = os.stat("/")
     for entry in os.listdir("/proc"):
         if not entry.isdigit() or int(entry) == os.getpid():
             continue
         try:
+            theirs = os.stat(f"/proc/{entry}/root")
+            if (theirs.st_dev, theirs.st_ino) != (root.st_dev, root.st_ino):
+                continue
             cwd = os.readlink(f"/proc/{entry}/cwd")
             with open(f"/proc/{entry}/environ", "rb") as f:
                 environ = f.read().split(b"\0")

@@ -97,9 +97,13 @@ start_server() { # locale
 
 # The wine processes of the prefix (not the server, which has no regional settings) that run
 # under another locale than LOCALE, one "pid locale command" a line.
+# Only processes under this one's root directory count: another system in a chroot on the same
+# machine may run the same test under the same paths.
 wine_processes_not_under() { # locale
-    local process environment locale
+    local process environment locale root
+    root=$(stat -c %d:%i /)
     for process in /proc/[0-9]*; do
+        [[ $(stat -L -c %d:%i "$process/root" 2>/dev/null) == "$root" ]] || continue
         [[ $(readlink "$process/exe" 2>/dev/null) == */wine64* ]] || continue
         environment=$(tr '\0' '\n' <"$process/environ" 2>/dev/null) || continue
         grep -qxF "WINEPREFIX=$WINEPREFIX" <<<"$environment" || continue

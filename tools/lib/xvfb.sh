@@ -4,10 +4,14 @@
 # Starts Xvfb on a display number that no other server uses (Xvfb picks it and reports it through
 # -displayfd once it accepts connections) and exports DISPLAY. Its log goes to DIR/xvfb.log.
 # Sets XVFB_PID; returns 1 if the server did not come up within 10 s.
+# -noreset: by default an X server resets when its last client leaves, dropping every client
+# that connected in that moment ("could not connect to display") and every root-window property;
+# a test's short-lived tools (xdotool, xprop) are often the last client just before a program
+# starts.
 start_xvfb() {
     local dir=$1 i
     rm -f "$dir/xvfb.display"
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$dir/xvfb.display" \
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$dir/xvfb.display" \
         >"$dir/xvfb.log" 2>&1 &
     XVFB_PID=$!
     for ((i = 0; i < 100; i++)); do

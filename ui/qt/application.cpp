@@ -3,6 +3,7 @@
 #include "calc/formula.h"
 #include "ui/qt/accessibility.h"
 #include "ui/qt/outer_size.h"
+#include "ui/qt/window_name.h"
 
 #include <QIcon>
 #include <QLibraryInfo>
@@ -34,6 +35,7 @@ TApplication::TApplication(int& argc, char** argv)
     , m_title(ApplicationTitle(CommandPath()))
 {
     ReleaseStartupMessages();
+    StartPoolThread();
     Application = this;
     // The application name becomes the window class, which must not be empty: an empty title
     // leaves it to the desktop entry's name.
@@ -63,6 +65,7 @@ int TApplication::Run()
         return 0;
     TakeFocusWithoutWindowManager(m_forms.front().get());
     m_forms.front()->show();
+    WriteLegacyWindowName(m_forms.front().get());
     NoteLoopRunning(true);
     const int exitCode = exec();
     NoteLoopRunning(false);

@@ -2,6 +2,7 @@
 
 #include "ui/frame/utf16.h"
 #include "ui/qt/text_boxes.h"
+#include "ui/qt/window_name.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -25,6 +26,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -64,6 +66,10 @@ public:
         // The view holds a carriage return and line feed as one line break: the copy's text
         // keeps each character where the view has it.
         m_text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        connect(this, &QPlainTextEdit::updateRequest, this, [this](const QRect&, int dy) {
+            if (dy != 0)
+                AlignToLines();
+        });
     }
 
     void ShowText() { setPlainText(WithoutDirectionalControls(m_text)); }
@@ -79,6 +85,24 @@ protected:
     }
 
 private:
+    // A scroll that ends inside a wrapped paragraph can leave the view a fraction of a pixel off
+    // its lines, rounded to a whole pixel: a strip of the line above then shows at the top, and
+    // the bottom line loses as much. The view is put back onto the line it stands on, with no
+    // fraction, without being drawn in between.
+    void AlignToLines()
+    {
+        QScrollBar* bar = verticalScrollBar();
+        const int value = bar->value();
+        const int other = value > bar->minimum() ? value - 1 : value + 1;
+        if (other > bar->maximum())
+            return;
+        viewport()->setUpdatesEnabled(false);
+        bar->setValue(other);
+        bar->setValue(value);
+        viewport()->setUpdatesEnabled(true);
+        viewport()->update();
+    }
+
     QString m_text;
 };
 
@@ -162,19 +186,25 @@ QPlainTextEdit* TextView(QMessageBox& box, const QString& text)
     // The view is as wide as the text needs, up to kMaxTextWidth, and as high as its lines, up to
     // kMaxLines; beyond that it scrolls. A few pixels of slack leave room for the caret.
     constexpr int kSlack = 4;
-    const QFontMetrics metrics(view->font());
     const QSize measured
         = Measured(WithoutDirectionalControls(text), view->font(), option, kMaxTextWidth);
     const bool whole = measured.height() <= kMaxLines;
+    // The height of a line as the view lays it out, which can exceed the font's line spacing:
+    // with the spacing the view would be too low for its lines, show a scroll bar and wrap the
+    // text again in what the bar leaves.
+    const qreal lineHeight = LineHeight(view->font());
     if (whole) {
-        view->setFixedSize(
-            measured.width() + kSlack, measured.height() * metrics.lineSpacing() + kSlack);
+        // No scroll bar: one shown while the view is not yet at its size would take its width
+        // from the text, which would wrap into more lines than the view holds and keep the bar.
+        view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view->setFixedSize(measured.width() + kSlack,
+            int(std::ceil(measured.height() * lineHeight)) + kSlack);
     } else {
         // Exactly kMaxLines lines high, as the view lays each line out: the view scrolls by whole
         // lines, so no part of a further line shows below them.
         view->setFixedSize(
             kMaxTextWidth + kSlack + view->style()->pixelMetric(QStyle::PM_ScrollBarExtent),
-            int(std::lround(kMaxLines * LineHeight(view->font()))));
+            int(std::lround(kMaxLines * lineHeight)));
     }
     view->ShowText();
     if (whole) {
@@ -283,6 +313,33 @@ xcb_atom_t Atom(xcb_connection_t* connection, const char* name)
     return atom;
 }
 
+// Asks the window manager, through the Motif hints Qt has set, for moving and closing the box
+// only, as for a message box, with no resize handles: the box's size is fixed, but Qt asks for
+// resizing all the same.
+void LimitBoxFunctions(xcb_connection_t* connection, xcb_window_t window)
+{
+    // Flags, functions, decorations, input mode, status.
+    constexpr std::uint32_t kFunctionsGiven = 1;
+    constexpr std::uint32_t kDecorationsGiven = 2;
+    constexpr std::uint32_t kMove = 0x04;
+    constexpr std::uint32_t kClose = 0x20;
+    constexpr std::uint32_t kResizeHandles = 0x04;
+    constexpr std::uint32_t kMinimizeButton = 0x20;
+    constexpr std::uint32_t kMaximizeButton = 0x40;
+    const xcb_atom_t atom = Atom(connection, "_MOTIF_WM_HINTS");
+    std::uint32_t hints[5] = { 0, 0, 0, 0, 0 };
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, window, atom, atom, 0, 5), nullptr);
+    if (reply && reply->format == 32 && xcb_get_property_value_length(reply) == 20)
+        std::memcpy(hints, xcb_get_property_value(reply), sizeof hints);
+    std::free(reply);
+    hints[0] |= kFunctionsGiven;
+    hints[1] = kMove | kClose;
+    if (hints[0] & kDecorationsGiven)
+        hints[2] &= ~(kResizeHandles | kMinimizeButton | kMaximizeButton);
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, atom, atom, 32, 5, hints);
+}
+
 // On X11: the box gets no entry of its own in taskbars, window lists and pagers, is transient
 // for owner, and shows an empty caption as empty (Qt would put the application name there).
 // Qt merges the window states it sets when the box is mapped with those already set.
@@ -300,6 +357,8 @@ void MarkBoxOnX11(QMessageBox& box, QWidget* owner)
         Atom(connection, "_NET_WM_STATE_SKIP_PAGER") };
     xcb_change_property(connection, XCB_PROP_MODE_APPEND, window,
         Atom(connection, "_NET_WM_STATE"), XCB_ATOM_ATOM, 32, 2, states);
+    LimitBoxFunctions(connection, window);
+    WriteLegacyWindowName(&box);
     if (box.windowTitle().isEmpty()) {
         xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window,
             Atom(connection, "_NET_WM_NAME"), Atom(connection, "UTF8_STRING"), 8, 0, "");

@@ -10,7 +10,7 @@ int main(int argc, char* argv[])
 {
     SetFloatingPointControl();
     calc::ReadDecimalSeparator();
-    if (!DisplayNamed() || !AddressSpaceSuffices())
+    if (!DisplayNamed() || !AddressSpaceSuffices() || !StackSuffices())
         return 1;
     EndFailuresWithOneLine();
     // The program takes no command-line arguments: Qt sees none either.

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QSocketNotifier>
+#include <QThreadPool>
 
 #include <atomic>
 #include <csignal>
@@ -34,9 +35,14 @@ QtMessageHandler g_previousHandler = nullptr;
 std::atomic<bool> g_loopRunning { false };
 
 // The address space that the program takes once it has started and shown an error box, about
-// 105 MiB, with room to spare: its libraries, Qt's threads and their stacks, the fonts and the
-// X connection's buffers.
+// 115 MiB at 96 and 144 dpi and 121 MiB at three times the size, with room to spare: its
+// libraries, Qt's threads and their stacks, the fonts and the X connection's buffers.
 constexpr rlim_t kNeededAddressSpace = rlim_t(128) << 20;
+
+// The stack that the main thread takes at the most, about 120 kB at 144 dpi (the glyph
+// rasterizer's, while the window paints its text), with room to spare; below that the program
+// would end by a stack overflow. Threads get stacks of the same size.
+constexpr rlim_t kNeededStack = rlim_t(256) << 10;
 
 // The lines for a failed allocation, made while there is memory: before the loop runs and while
 // it runs.
@@ -88,12 +94,18 @@ void WatchMessageOrThrow(QtMsgType type, const QMessageLogContext& context, cons
     // A thread that cannot start (a memory limit, too many threads) leaves whoever started it
     // waiting for it for ever: the session bus, for one, is opened on a thread of its own.
     if (text.startsWith(QLatin1String("QThread::start: Thread creation error")))
-        EndForCause(QStringLiteral("cannot start"), text.section(u'\n', 0, 0));
+        EndForCause(g_loopRunning.load() ? QStringLiteral("cannot go on")
+                                         : QStringLiteral("cannot start"),
+            text.section(u'\n', 0, 0));
     // Text that a font found by fallback cannot shape (Indic scripts, Syriac or Khmer in a face
     // without their tables, as pasted junk brings) makes Qt warn once per font and run of text;
     // the text is drawn all the same.
     if (type == QtWarningMsg
         && text.trimmed().startsWith(QLatin1String("OpenType support missing")))
+        return;
+    // Qt's remark on the session's runtime directory (unset, or not private), which the program
+    // does not use; Qt picks one of its own where it needs it.
+    if (type == QtWarningMsg && text.startsWith(QLatin1String("QStandardPaths: ")))
         return;
     if (!g_holding) {
         PassOn(type, context, text);
@@ -164,19 +176,30 @@ bool DisplayNamed()
     return false;
 }
 
-bool AddressSpaceSuffices()
+namespace {
+
+bool LimitSuffices(int resource, rlim_t needed, const char* what)
 {
     rlimit limit {};
-    if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY
-        || limit.rlim_cur >= kNeededAddressSpace)
+    if (getrlimit(resource, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY
+        || limit.rlim_cur >= needed)
         return true;
-    PrintLine(QStringLiteral("%1: cannot start: an address-space limit of %2 kB leaves too little "
-                             "room, the program needs %3 kB\n")
-                  .arg(ApplicationTitle(CommandPath()))
+    PrintLine(QStringLiteral("%1: cannot start: %2 limit of %3 kB leaves too little room, the "
+                             "program needs %4 kB\n")
+                  .arg(ApplicationTitle(CommandPath()), QLatin1String(what))
                   .arg(quint64(limit.rlim_cur / 1024))
-                  .arg(quint64(kNeededAddressSpace / 1024)));
+                  .arg(quint64(needed / 1024)));
     return false;
 }
+
+} // namespace
+
+bool AddressSpaceSuffices()
+{
+    return LimitSuffices(RLIMIT_AS, kNeededAddressSpace, "an address-space");
+}
+
+bool StackSuffices() { return LimitSuffices(RLIMIT_STACK, kNeededStack, "a stack"); }
 
 void EndFailuresWithOneLine()
 {
@@ -202,14 +225,25 @@ void PrintLine(const QString& line)
 
 void WatchQtMessages()
 {
-    // Qt's font database reports what it cannot find or shape; none of it is the user's concern.
+    // Qt's font database reports what it cannot find or shape, and the keyboard support a locale
+    // without a compose table (the keys still type, only dead-key sequences do not combine):
+    // none of it is the user's concern.
     QLoggingCategory::setFilterRules(QStringLiteral("qt.qpa.fonts=false\n"
                                                     "qt.qpa.fonts.*=false\n"
-                                                    "qt.text.font.*=false\n"));
+                                                    "qt.text.font.*=false\n"
+                                                    "qt.xkb.compose=false\n"));
     g_holding = true;
     const QtMessageHandler previous = qInstallMessageHandler(WatchMessage);
     if (previous != WatchMessage)
         g_previousHandler = previous;
+}
+
+void StartPoolThread()
+{
+    QThreadPool* pool = QThreadPool::globalInstance();
+    pool->setMaxThreadCount(1);
+    pool->setExpiryTimeout(-1);
+    pool->start([] { });
 }
 
 void ReleaseStartupMessages()

@@ -25,6 +25,11 @@ void PrintLine(const QString& line);
 // which do not all check for it, and the program would end by a crash instead of this line.
 bool AddressSpaceSuffices();
 
+// Returns whether the process's stack limit leaves room for the deepest calls of the window
+// system's libraries. When it does not, prints one line saying so on standard error and returns
+// false: below that room the program would end by a stack overflow, without a word.
+bool StackSuffices();
+
 // Makes an allocation that fails where no error display can run, and an error that would end
 // the program uncaught, end it with one line on standard error and exit code 1: "cannot start"
 // before the main event loop runs, "cannot go on" while it runs. Qt's libraries are built
@@ -42,6 +47,12 @@ void EndFailuresWithOneLine();
 // same way at any time, since Qt would then wait for that thread for ever; Qt's warnings about
 // fonts are never printed.
 void WatchQtMessages();
+
+// Gives Qt's global thread pool its one thread now, for good. Qt's painting splits large fills
+// and image conversions among the pool's threads and waits for them: a thread that could not be
+// started later, while the window runs and memory is short, would leave it waiting for ever, and
+// so the program could only end. Call once the application object exists.
+void StartPoolThread();
 
 // Prints the messages held back since WatchQtMessages and lets later ones through.
 void ReleaseStartupMessages();

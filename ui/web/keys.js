@@ -1,5 +1,6 @@
 // The window's keys and mouse: the tab order that wraps around, the arrows on the button, Enter in
-// the output box, the input boxes' selection on focus, and clicks that do nothing.
+// the output box, undo that stays in its box, the input boxes' selection on focus, and clicks that
+// do nothing.
 import { IsRestoringFocus } from "./error_box.js";
 
 const Form1 = document.getElementById("Form1");
@@ -39,6 +40,14 @@ Form1.addEventListener("keydown", event => {
         event.preventDefault();
         document.execCommand("insertText", false, "\n");
     }
+});
+
+// Undo and redo act on the focused box's own edits only, as each box has an undo of its own on
+// the desktop: Chromium keeps one history for the whole page, so that Ctrl+Z in the output box
+// would take back what was typed into Y. Such a step is refused (Chromium then drops it).
+Form1.addEventListener("beforeinput", event => {
+    if (event.inputType.startsWith("history") && event.target !== document.activeElement)
+        event.preventDefault();
 });
 
 // An input box selects its whole text when it takes the focus other than by a click into it.

@@ -51,9 +51,8 @@ void AnnounceThrough(const NotificationInterface& system, HWND control, std::wst
 
 void Announce(HWND control, std::wstring_view text)
 {
-    BOOL screenReader = FALSE;
-    if (!SystemParametersInfoW(SPI_GETSCREENREADER, 0, &screenReader, 0) || !screenReader)
-        return;
+    // No cheaper test for a screen reader comes first: SPI_GETSCREENREADER is not set by every
+    // screen reader (Narrator leaves it unset), so the library is asked whether a client listens.
     AnnounceThrough(SystemNotificationInterface(), control, text);
 }
 
