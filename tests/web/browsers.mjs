@@ -19,9 +19,15 @@ const kTypes = { ".html": "text/html; charset=utf-8", ".css": "text/css", ".js":
     ".mjs": "text/javascript", ".json": "application/json", ".webmanifest": "application/manifest+json",
     ".wasm": "application/wasm", ".png": "image/png" };
 
-// Serves the files of `dir`; resolves to the server and its address's origin.
+// Serves the files of `dir`; resolves to the server, its address's origin, and setOffline(flag),
+// which makes it drop every connection, as a lost network does, until it is called with false.
 export async function Serve(dir) {
+    let offline = false;
     const server = createServer((request, response) => {
+        if (offline) {
+            request.socket.destroy();
+            return;
+        }
         const path = normalize(decodeURIComponent(new URL(request.url, "http://host").pathname));
         readFile(join(dir, path), (error, data) => {
             if (error) {
@@ -32,7 +38,7 @@ export async function Serve(dir) {
         });
     });
     await new Promise(done => server.listen(0, "127.0.0.1", done));
-    return { server, origin: `http://127.0.0.1:${server.address().port}` };
+    return { server, origin: `http://127.0.0.1:${server.address().port}`, setOffline: flag => { offline = flag; } };
 }
 
 // The browser's default font size for a text size of the behaviour table: the page's text is
@@ -42,8 +48,12 @@ export const kDefaultFontSize = { default: 16, large: 24 };
 // Starts the browser `engine` ("chromium" or "firefox", the program at `path`) under the locale
 // `lang` (both take their language, and so their number format, from LANG when they start) with
 // the text size `textSize`; Firefox with `forcedColors` in the colours of the system's theme
-// instead of the page's (Chromium takes that per page, by emulation).
-export async function Launch(puppeteer, engine, path, lang, textSize = "default", { forcedColors = false } = {}) {
+// instead of the page's (Chromium takes that per page, by emulation). The page's service worker
+// takes part only with `serviceWorkers`: otherwise a page visited before would come from the files
+// it kept, past the requests a test holds back or answers itself (in Chromium only for the tabs
+// of NewPage).
+export async function Launch(puppeteer, engine, path, lang, textSize = "default",
+    { forcedColors = false, serviceWorkers = false } = {}) {
     const env = { ...process.env, LANG: lang };
     for (const name of ["LC_ALL", "LC_NUMERIC", "LC_MESSAGES", "LANGUAGE"])
         delete env[name];
@@ -55,6 +65,8 @@ export async function Launch(puppeteer, engine, path, lang, textSize = "default"
             prefs[`font.size.variable.${group}`] = fontSize;
         if (forcedColors)
             Object.assign(prefs, { "browser.display.document_color_use": 2, "ui.useAccessibilityTheme": 1 });
+        if (!serviceWorkers)
+            prefs["dom.serviceWorkers.enabled"] = false;
         return puppeteer.launch({ browser: "firefox", executablePath: path, headless: true, env,
             extraPrefsFirefox: prefs });
     }
@@ -64,12 +76,16 @@ export async function Launch(puppeteer, engine, path, lang, textSize = "default"
         args: [...(process.getuid() === 0 ? ["--no-sandbox"] : []), "--disable-gpu", "--window-size=400,340"],
     });
     browser.defaultFontSize = fontSize;
+    browser.serviceWorkers = serviceWorkers;
     return browser;
 }
 
-// A new tab of `browser` with its text size set (Chromium takes it per tab, Firefox at its start).
+// A new tab of `browser` with its text size set (Chromium takes it per tab, Firefox at its start),
+// past the page's service worker unless the browser was started with them.
 export async function NewPage(browser, engine) {
     const page = await browser.newPage();
+    if (engine === "chromium" && !browser.serviceWorkers)
+        await page.setBypassServiceWorker(true);
     if (engine === "chromium" && browser.defaultFontSize !== 16) {
         const session = await page.createCDPSession();
         await session.send("Page.setFontSizes", { fontSizes: { standard: browser.defaultFontSize } });

@@ -3,7 +3,7 @@
 // window and of the error box (also with a wrapped message and with bidirectional controls) are
 // kept in the artefacts folder.
 //   node e2e.mjs HTTP_DIR SINGLE_FILE ARTEFACTS_DIR NODE_MODULES chromium|firefox BROWSER
-import { copyFileSync, cpSync, mkdirSync, mkdtempSync, readFile, readFileSync, rmSync } from "node:fs";
+import { copyFileSync, cpSync, mkdirSync, mkdtempSync, readFile, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { pathToFileURL } from "node:url";
@@ -37,7 +37,7 @@ function Check(name, actual, expected) {
 }
 
 const browser = await Launch("C.UTF-8");
-let page = await browser.newPage();
+let page = await NewPage(browser, engine);
 // A page error fails the test, except from the broken modules the test serves on purpose.
 let brokenModule = false;
 page.on("pageerror", error => {
@@ -735,6 +735,76 @@ Check("without WebAssembly the page says so in one line", [await Open(), await p
 await page.goto(pageUrl);
 Check("without WebAssembly: its one line instead of the window", await FailedPage(), failed);
 await browser.close();
+
+// ---- Offline, and a newer version ----
+// One visit keeps the page: with the network gone (the browser's offline mode, where it has one,
+// and a server that drops every connection) it opens and computes. Then the server has a newer
+// page (another title, and so another worker): the next visit still shows the kept one, the visit
+// after the newer one, which the worker now keeps alone.
+{
+    const keptDir = mkdtempSync(join(tmpdir(), "formula-offline-"));
+    cpSync(httpDir, keptDir, { recursive: true });
+    const host = await Serve(keptDir);
+    const keptUrl = `${host.origin}/formula.html`;
+    const keeper = await Launch("C.UTF-8", "default", { serviceWorkers: true });
+    const tab = await keeper.newPage();
+    await tab.setViewport({ width: 400, height: 340 });
+    tab.on("pageerror", error => {
+        ++failures;
+        console.log(`FAIL page error: ${error.message}`);
+    });
+    const Visit = async (how = () => tab.goto(keptUrl)) => {
+        await how();
+        await tab.waitForFunction(() => ["ready", "failed"].includes(document.documentElement.dataset.state), { timeout: 10000 });
+        return tab.evaluate(() => [document.documentElement.dataset.state, document.title]);
+    };
+    // Waits until the page's worker of `version` (as the served worker names it) has kept its
+    // files under that version alone, by itself, and answers whether it did.
+    const worker = join(keptDir, "service_worker.js");
+    const ServedVersion = () => readFileSync(worker, "utf8").match(/const kVersion = "([\w-]+)";/)[1];
+    const Kept = version => tab.waitForFunction(async version => {
+        const registration = await navigator.serviceWorker.getRegistration();
+        const names = await caches.keys();
+        return registration?.active?.state === "activated" && !registration.installing && !registration.waiting
+            && names.length === 1 && names[0] === `formula-${version}`;
+    }, { timeout: 10000, polling: 50 }, version).then(() => true, () => false);
+    const ComputeIn = async () => {
+        if (await tab.evaluate(() => document.documentElement.dataset.state) !== "ready")
+            return "";
+        await tab.evaluate(() => { Edit1.value = ""; Edit2.value = ""; Memo1.value = ""; });
+        await tab.type("#Edit1", "2");
+        await tab.type("#Edit2", "3");
+        await tab.click("#Button1");
+        await tab.waitForFunction(() => Memo1.value !== "" || ErrorBox.open, { timeout: 5000 });
+        return tab.$eval("#Memo1", e => e.value);
+    };
+    Check("a first visit: ready, its files kept", [await Visit(), await Kept(ServedVersion())], [["ready", "Функция"], true]);
+    host.setOffline(true);
+    const browserOffline = await tab.setOfflineMode(true).then(() => true, () => false);
+    const offline = [await Visit(() => tab.reload()), await ComputeIn(),
+        await tab.evaluate(() => navigator.serviceWorker.controller !== null)];
+    await tab.screenshot({ path: join(artefacts, "page-offline.png") });
+    Check(`offline${browserOffline ? "" : " (the server gone; no offline mode here)"}: the page opens and computes`, offline,
+        [["ready", "Функция"], "6.48074069840786", true]);
+    Check("offline: a file the page never kept is not there", await tab.evaluate(() =>
+        fetch("formula-256.png").then(() => "fetched", () => "failed")), "failed");
+    host.setOffline(false);
+    if (browserOffline)
+        await tab.setOfflineMode(false);
+    // A newer version: another title, and the worker that comes with it.
+    const newer = "Функция (новая)";
+    const html = join(keptDir, "formula.html");
+    writeFileSync(html, readFileSync(html, "utf8").replace("<title>Функция</title>", `<title>${newer}</title>`));
+    writeFileSync(worker, readFileSync(worker, "utf8").replace(/const kVersion = "(\w+)";/, 'const kVersion = "$1-newer";'));
+    const first = await Visit();
+    const kept = await Kept(ServedVersion());
+    const second = await Visit();
+    Check("a newer version: the next visit shows the kept one, the one after the newer, kept alone",
+        [first, second, kept, await ComputeIn()], [["ready", "Функция"], ["ready", newer], true, "6.48074069840786"]);
+    await keeper.close();
+    host.server.close();
+    rmSync(keptDir, { recursive: true, force: true });
+}
 
 // ---- The regional separator ----
 for (const [lang, separator] of [["de_DE.UTF-8", ","], ["ru_RU.UTF-8", ","], ["en_US.UTF-8", "."]]) {

@@ -643,7 +643,8 @@ Answer Box(const Arguments& arguments)
     return { std::to_string(waited), std::to_string(Boxes(ProcessOf(main)).size()), Escape(CaptionOf(box)),
         owner ? Escape(ClassOf(owner)) : "(none)", owner ? Escape(CaptionOf(owner)) : "(none)",
         IsWindowEnabled(main) ? "main-enabled" : "main-disabled", text ? Escape(ReadText(text)) : "(no static 0xFFFF)",
-        ok ? Escape(ClassOf(ok)) + ":" + Escape(ReadText(ok)) : "(no button 1)", RectText(BoxRect(box)) };
+        ok ? Escape(ClassOf(ok)) + ":" + Escape(ReadText(ok)) : "(no button 1)", RectText(BoxRect(box)),
+        text ? Escape(ClassOf(text)) : "(none)" };
 }
 
 // box-equals TIMEOUT TEXT...: the box's text compared in here with the texts joined, for texts

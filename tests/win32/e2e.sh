@@ -73,6 +73,7 @@ expect_box() { # what caption text
     local waited=$(field 1) count=$(field 2) caption=$(field 3) owner=$(field 4) owner_text=$(field 5)
     local enabled=$(field 6) text=$(field 7) button=$(field 8)
     box_rect=$(field 9)
+    box_text_class=$(field 10)
     expect "$1: box caption" "$2" "$caption"
     expect "$1: box text" "$3" "$text"
     expect "$1: box owner" "TApplication $2" "$owner $owner_text"
@@ -434,6 +435,33 @@ own_box() { # what screenshot
 }
 letters=$(printf 'A%.0s' {1..300})
 own_box "300 letters" error-box-own-96
+# The boxes of a person's tries, each whole on the screen with its caption: short Cyrillic texts,
+# whose last letter or full stop the system box must not cut, and messages of short words,
+# which the system box shows while it fits the screen and the program's own box once it would
+# not (wine's box wraps them at about 264 pixels and grows downwards).
+words=$(printf 'ab cd ef gh W, %.0s' {1..300})
+# Which box each takes is what wine's system box does with it here: it cuts the full stop of the
+# two Cyrillic texts (their layout is exactly as wide as its text control, and it draws a pixel
+# further), and it would leave the screen with the longest.
+for row in "zhe|FormulaTextView|\u0416" \
+    "cyrillic-words|FormulaTextView|\u041a\u0438\u0440\u0438\u043b\u043b\u0438\u0446\u0430 \u0416\u0436\u0429\u0449" \
+    "greeting|Static|\u041f\u0440\u0438\u0432\u0435\u0442" \
+    "words-2500|Static|${words:0:2500}" "words-4400|FormulaTextView|${words:0:4400}"; do
+    name=${row%%|*}
+    rest=${row#*|}
+    kind=${rest%%|*}
+    text=${rest#*|}
+    ask set-text $Edit1 "$text"
+    ask click $Button1
+    expect_box "$name" formula "'$(utf8 "$text")$not_integer"
+    read -r bx by bw bh <<<"$box_rect"
+    echo "     $name: box at $bx, $by, $bw x $bh"
+    expect "$name: the box's text control" "$kind" "$box_text_class"
+    check "$name: the whole box on the screen" \
+        test "$bx" -ge 0 -a "$by" -ge 0 -a $((bx + bw)) -le 1280 -a $((by + bh)) -le 1024
+    screenshot_box "error-box-$name" formula
+    close_box "$name"
+done
 echo "-- screenshots at 96 dpi"
 ask set-text $Edit1 2
 ask set-text $Edit2 3

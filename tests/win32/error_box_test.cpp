@@ -18,24 +18,6 @@
 
 namespace {
 
-// The message font of the non-client metrics, which the system box lays its text out in.
-win32::Font MessageFont()
-{
-    NONCLIENTMETRICSW metrics {};
-    metrics.cbSize = sizeof metrics;
-    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
-    return win32::Font(CreateFontIndirectW(&metrics.lfMessageFont));
-}
-
-SIZE Extent(HFONT font, const std::wstring& text)
-{
-    const win32::WindowDC dc(nullptr);
-    const win32::Selection selected(dc.Get(), font);
-    SIZE size {};
-    GetTextExtentPoint32W(dc.Get(), text.data(), int(text.size()), &size);
-    return size;
-}
-
 std::wstring Repeated(const std::wstring& unit, std::size_t length)
 {
     std::wstring text;
@@ -44,65 +26,52 @@ std::wstring Repeated(const std::wstring& unit, std::size_t length)
     return text;
 }
 
-TEST(FitsSystemMessageBox, TheSystemLayoutDecides)
+TEST(NeedsOwnErrorBox, ControlCharactersBidirectionalControlsAndTextsLargerThanTheScreen)
 {
-    const SIZE room = win32::LargestMessageBoxText(nullptr);
-    // The room is most of the screen's width and height.
     MONITORINFO monitor {};
     monitor.cbSize = sizeof monitor;
     GetMonitorInfoW(MonitorFromWindow(nullptr, MONITOR_DEFAULTTOPRIMARY), &monitor);
-    EXPECT_GT(room.cx, (monitor.rcWork.right - monitor.rcWork.left) / 2);
-    EXPECT_GT(room.cy, (monitor.rcWork.bottom - monitor.rcWork.top) / 2);
-
-    const win32::Font font = MessageFont();
-    ASSERT_TRUE(font);
-    // A word of digits just narrower than the room, and one just wider.
-    const int digit = Extent(font.Get(), L"0000000000").cx / 10;
-    ASSERT_GT(digit, 0);
-    std::wstring narrow(std::size_t(room.cx / digit), L'0');
-    while (Extent(font.Get(), narrow).cx > room.cx)
-        narrow.pop_back();
-    std::printf("message box text room %ld x %ld pixels; the longest word of digits that fits: %zu\n",
-        long(room.cx), long(room.cy), narrow.size());
-    std::wstring wide = narrow;
-    while (Extent(font.Get(), wide).cx <= room.cx)
-        wide += L'0';
-    // Words that take the room's height a tenth of a time and twice: the longer text is higher
-    // than the screen, with fewer characters than the room has pixels across times its lines.
-    const int lineHeight = Extent(font.Get(), L"0").cy;
-    const std::size_t perLine = std::size_t(room.cx / Extent(font.Get(), L"long ").cx) * 5;
-    const std::size_t lines = std::size_t(room.cy / lineHeight);
+    NONCLIENTMETRICSW metrics {};
+    metrics.cbSize = sizeof metrics;
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0));
+    const win32::Font font(CreateFontIndirectW(&metrics.lfMessageFont));
+    TEXTMETRICW fontMetrics {};
+    {
+        const win32::WindowDC dc(nullptr);
+        const win32::Selection selected(dc.Get(), font.Get());
+        ASSERT_TRUE(GetTextMetricsW(dc.Get(), &fontMetrics));
+    }
+    // Columns of the work area times its lines of the message font.
+    const std::size_t room = std::size_t(monitor.rcWork.right - monitor.rcWork.left)
+        * std::size_t((monitor.rcWork.bottom - monitor.rcWork.top) / fontMetrics.tmHeight);
     const std::wstring rest = L"' is not a valid integer value.";
     struct Case {
         const char* what;
         std::wstring text;
-        bool fits;
+        bool ours;
     };
     const Case cases[] = {
-        { "a short message", L"'abc' is not a valid integer value.", true },
-        { "right-to-left letters", L"'\x05E9\x05DC\x05D5\x05DD' is not a valid integer value.", true },
-        { "an empty text", L"", true },
-        { "an ampersand, shown as itself", L"'a&b' is not a valid integer value.", true },
-        { "a word just narrower than the room", narrow, true },
-        { "a word just wider than the room", wide, false },
-        { "300 letters in one word", L"'" + std::wstring(300, L'A') + rest, room.cx > Extent(font.Get(), L"'" + std::wstring(300, L'A') + L"'").cx },
-        { "words over a tenth of the room's height", L"'" + Repeated(L"long words ", perLine * lines / 10) + rest, true },
-        { "words over twice the room's height", L"'" + Repeated(L"long words ", perLine * lines * 2) + rest, false },
-        { "ten million digits", L"'" + std::wstring(10'000'000, L'7') + rest, false },
-        { "a tab", L"'a\tb'" + rest, false },
-        { "a line break", L"'a\r\nb'" + rest, false },
-        { "a right-to-left override", L"'\x202E" L"ab'" + rest, false },
-        { "an isolate", L"'\x2067" L"ab'" + rest, false },
-        { "a left-to-right mark", L"'\x200E" L"ab'" + rest, false },
-        { "a right-to-left mark", L"'\x200F" L"ab'" + rest, false },
-        { "an Arabic letter mark", L"'\x061C" L"ab'" + rest, false },
-        { "a pop of an isolate", L"'ab\x2069'" + rest, false },
-        { "DEL", L"'a\x7F" L"b'" + rest, false },
-        { "the characters beside DEL and the marks", L"'~\x061B\x061D\x200D\x2010\x202F\x2065'" + rest, true },
+        { "a short message", L"'abc" + rest, false },
+        { "right-to-left letters", L"'\x05E9\x05DC\x05D5\x05DD" + rest, false },
+        { "an empty text", L"", false },
+        { "an ampersand, shown as itself", L"'a&b" + rest, false },
+        { "as many characters as the work area has room for", std::wstring(room, L'7'), false },
+        { "one more", std::wstring(room + 1, L'7'), true },
+        { "a megabyte", std::wstring(1 << 20, L'7'), true },
+        { "a tab", L"'a\tb'" + rest, true },
+        { "a line break", L"'a\r\nb'" + rest, true },
+        { "a right-to-left override", L"'\x202E" L"ab'" + rest, true },
+        { "an isolate", L"'\x2067" L"ab'" + rest, true },
+        { "a left-to-right mark", L"'\x200E" L"ab'" + rest, true },
+        { "a right-to-left mark", L"'\x200F" L"ab'" + rest, true },
+        { "an Arabic letter mark", L"'\x061C" L"ab'" + rest, true },
+        { "a pop of an isolate", L"'ab\x2069'" + rest, true },
+        { "DEL", L"'a\x7F" L"b'" + rest, true },
+        { "the characters beside DEL and the marks", L"'~\x061B\x061D\x200D\x2010\x202F\x2065'" + rest, false },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(win32::FitsSystemMessageBox(c.text, nullptr), c.fits);
+        EXPECT_EQ(win32::NeedsOwnErrorBox(c.text, nullptr), c.ours);
     }
 }
 
@@ -150,6 +119,121 @@ bool IsTextView(HWND window)
 
 using test::InkOf;
 using test::Ink;
+
+// The lowest row and the rightmost column with ink of a text drawn as a static control of the
+// given client width draws it, in its font, but on a canvas large enough that nothing is cut.
+POINT UnclippedInk(HFONT font, const std::wstring& text, int width, int height)
+{
+    const int canvasWidth = width + 64;
+    const int canvasHeight = height + 256;
+    BITMAPINFO info {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = canvasWidth;
+    info.bmiHeader.biHeight = -canvasHeight;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    const win32::WindowDC screen(nullptr);
+    const win32::Bitmap canvas(CreateDIBSection(screen.Get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    POINT ink { -1, -1 };
+    if (!canvas || !bits)
+        return ink;
+    const HDC dc = CreateCompatibleDC(screen.Get());
+    const HGDIOBJ oldBitmap = SelectObject(dc, canvas.Get());
+    const HGDIOBJ oldFont = SelectObject(dc, font);
+    RECT all { 0, 0, canvasWidth, canvasHeight };
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    SetTextColor(dc, RGB(0, 0, 0));
+    SetBkMode(dc, TRANSPARENT);
+    RECT layout { 0, 0, width, canvasHeight };
+    DrawTextW(dc, text.c_str(), int(text.size()), &layout, DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX);
+    GdiFlush();
+    const auto* pixels = static_cast<const DWORD*>(bits);
+    for (int y = 0; y < canvasHeight; ++y) {
+        for (int x = 0; x < canvasWidth; ++x) {
+            if ((pixels[y * canvasWidth + x] & 0xFFFFFFu) != 0xFFFFFFu) {
+                ink.x = std::max<LONG>(ink.x, x);
+                ink.y = y;
+            }
+        }
+    }
+    SelectObject(dc, oldFont);
+    SelectObject(dc, oldBitmap);
+    DeleteDC(dc);
+    return ink;
+}
+
+// The texts of a person's tries, on whatever screen the test runs: a short message and short
+// Cyrillic ones keep the system box where it shows them whole; a message of short words grows
+// the box until it would leave the screen. Whichever box shows a text, it lies on the screen
+// with its caption, and the system box only where its text control shows the whole text as it
+// draws it (its ink, not its layout's advances).
+TEST(ErrorBox, TheSystemBoxOnlyWhereItShowsTheWholeTextOnTheScreen)
+{
+    MONITORINFO monitor {};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoW(MonitorFromWindow(nullptr, MONITOR_DEFAULTTOPRIMARY), &monitor);
+    const RECT work = monitor.rcWork;
+    std::printf("work area %ld x %ld at %u dpi\n", long(work.right - work.left),
+        long(work.bottom - work.top), GetDpiForSystem());
+    const std::wstring rest = L"' is not a valid integer value.";
+    enum class Box { System, Ours, Either };
+    struct Case {
+        const char* what;
+        std::wstring text;
+        Box box;
+    };
+    const Case cases[] = {
+        { "a short message", L"'abc" + rest, Box::System },
+        { "an ampersand", L"'a&b" + rest, Box::System },
+        { "one Cyrillic letter", L"'\x0416" + rest, Box::Either },
+        { "Cyrillic words", L"'\x041A\x0438\x0440\x0438\x043B\x043B\x0438\x0446\x0430 \x0416\x0436\x0429\x0449" + rest, Box::Either },
+        { "a Cyrillic greeting", L"'\x041F\x0440\x0438\x0432\x0435\x0442" + rest, Box::Either },
+        { "300 letters in one word", L"'" + std::wstring(300, L'A') + rest, Box::Either },
+        { "short words, 2,500 characters", L"'" + Repeated(L"ab cd ef gh W, ", 2500) + rest, Box::Either },
+        { "short words, 3,000 characters", L"'" + Repeated(L"ab cd ef gh W, ", 3000) + rest, Box::Either },
+        { "short words, 4,000 characters", L"'" + Repeated(L"ab cd ef gh W, ", 4000) + rest, Box::Either },
+        { "short words, 4,400 characters", L"'" + Repeated(L"ab cd ef gh W, ", 4400) + rest, Box::Either },
+        { "short words, 11,000 characters", L"'" + Repeated(L"ab cd ef gh W, ", 11000) + rest, Box::Ours },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        bool looked = false;
+        ShowAndLook(c.text, [&](HWND box) {
+            looked = true;
+            const HWND text = GetDlgItem(box, 0xFFFF);
+            ASSERT_NE(text, nullptr);
+            const bool ours = IsTextView(text);
+            RECT outer {};
+            GetWindowRect(box, &outer);
+            RECT client {};
+            GetClientRect(text, &client);
+            std::printf("%s: %s box %ld x %ld at %ld, %ld; text %ld x %ld\n", c.what,
+                ours ? "our" : "system", long(outer.right - outer.left),
+                long(outer.bottom - outer.top), long(outer.left), long(outer.top),
+                long(client.right), long(client.bottom));
+            if (c.box != Box::Either) {
+                EXPECT_EQ(ours, c.box == Box::Ours);
+            }
+            // The whole box, its caption with it, on the screen.
+            EXPECT_GE(outer.left, work.left);
+            EXPECT_GE(outer.top, work.top);
+            EXPECT_LE(outer.right, work.right);
+            EXPECT_LE(outer.bottom, work.bottom);
+            if (ours) {
+                EXPECT_TRUE(win32::WindowText(text) == c.text);
+            } else {
+                const HFONT font = reinterpret_cast<HFONT>(SendMessageW(text, WM_GETFONT, 0, 0));
+                const POINT ink = UnclippedInk(font, c.text, client.right, client.bottom);
+                EXPECT_GE(ink.x, 0);
+                EXPECT_LT(ink.x, client.right) << "the text's ink is cut on the right";
+                EXPECT_LT(ink.y, client.bottom) << "the text's lowest lines are cut";
+            }
+        });
+        EXPECT_TRUE(looked);
+    }
+}
 
 TEST(ErrorBox, EveryWrappedLineIsDrawnInsideTheView)
 {
@@ -216,24 +300,28 @@ TEST(ErrorBox, AScreenReaderGetsTheWholeMessageInEitherBox)
 {
     ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
     const std::wstring rest = L"' is not a valid integer value.";
+    enum class Box { System, Ours, Either };
     struct Case {
         std::wstring text;
-        bool ours;
+        Box box;
     };
     const Case cases[] = {
-        { L"'abc" + rest, false },
+        { L"'abc" + rest, Box::System },
         // Wine's accessibility library names a static control by at most 1023 characters of its
-        // text, so the system box's text stays below that here.
-        { L"'" + Repeated(L"long words ", 900) + rest, false },
-        { L"'" + std::wstring(300, L'A') + rest, true },
-        { L"'a\tb" + rest, true },
+        // text, so the text stays below that here; wrapped over lines, it takes the system box
+        // only where that box draws every line uncut.
+        { L"'" + Repeated(L"long words ", 900) + rest, Box::Either },
+        { L"'" + std::wstring(300, L'A') + rest, Box::Ours },
+        { L"'a\tb" + rest, Box::Ours },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "length " << c.text.size());
         ShowAndLook(c.text, [&](HWND box) {
             const HWND text = GetDlgItem(box, 0xFFFF);
             ASSERT_NE(text, nullptr);
-            EXPECT_EQ(IsTextView(text), c.ours);
+            if (c.box != Box::Either) {
+                EXPECT_EQ(IsTextView(text), c.box == Box::Ours);
+            }
             const test::Accessible seen = test::ReadAccessible(text);
             ASSERT_TRUE(SUCCEEDED(seen.result)) << std::hex << seen.result;
             EXPECT_TRUE(seen.name == c.text) << seen.name.size();

@@ -2,12 +2,14 @@
 // beside it, and a click on Button1 writes the result into the first displayed line of the output
 // box or shows the conversion error in the one error display. The other jobs stand in modules of
 // their own: the binding to the module (calculation.js), the layout by the text size (layout.js),
-// the first displayed line (first_line.js), the error box (error_box.js), keys and mouse (keys.js).
+// the first displayed line (first_line.js), the error box (error_box.js), keys and mouse (keys.js),
+// the service worker that keeps the page for use offline (offline.js).
 import { LoadCalculation } from "./calculation.js";
 import { ShowError } from "./error_box.js";
 import { ReplaceFirstLine } from "./first_line.js";
 import "./keys.js";
 import { FollowTextSize } from "./layout.js";
+import { KeepForOffline } from "./offline.js";
 
 const Form1 = document.getElementById("Form1");
 const Edit1 = document.getElementById("Edit1");
@@ -54,7 +56,11 @@ const started = loading.then(calculation => {
     FollowTextSize(calculation);
     document.documentElement.dataset.state = "ready";
     performance.mark("ready");
-    setTimeout(calculation.warmUp);
+    // The first reading of the separator sets the browser's number formats up, which takes longer
+    // than the rest of the start: right after the window's first frame, so that it holds up
+    // neither the window nor a click much.
+    requestAnimationFrame(() => setTimeout(calculation.warmUp));
+    KeepForOffline();
     return () => Button1Click(calculation, title);
 }, error => {
     Form1.hidden = true;

@@ -88,6 +88,8 @@ def main(page_path, wasm_path, output_path):
                  '        bytes[i] = text.charCodeAt(i);\n'
                  '    return WebAssembly.compile(bytes);\n'
                  '}\n')
+    # From the disk the page is neither installed nor kept by a service worker.
+    replace_once(r'<link rel="manifest" href="formula\.webmanifest">\n', "")
     # Nothing to fetch ahead: the modules are inside the page.
     page, count = re.subn(r'<link rel="modulepreload" href="\w+\.js">\n', "", page)
     if count == 0:

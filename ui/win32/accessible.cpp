@@ -1,5 +1,7 @@
 #include "ui/win32/accessible.h"
 
+#include "ui/win32/ole_functions.h"
+
 #include <commctrl.h>
 #include <oleacc.h>
 
@@ -75,7 +77,7 @@ public:
             return m_standard->get_accName(child, name);
         if (!name)
             return E_POINTER;
-        *name = SysAllocStringLen(m_name, SysStringLen(m_name));
+        *name = Ole().sysAllocStringLen(m_name, Ole().sysStringLen(m_name));
         return *name ? S_OK : E_OUTOFMEMORY;
     }
     HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* role) override
@@ -116,7 +118,7 @@ public:
 private:
     ~NamedClient()
     {
-        SysFreeString(m_name);
+        Ole().sysFreeString(m_name);
         m_standard->Release();
     }
 
@@ -133,22 +135,27 @@ LRESULT AnswerGetObject(
 {
     if (static_cast<LONG>(lParam) != object)
         return DefWindowProcW(window, WM_GETOBJECT, wParam, lParam);
+    // The libraries are loaded here, on the first question of a screen reader.
+    const OleFunctions& ole = Ole();
+    if (!ole.createStdAccessibleObject || !ole.lresultFromObject || !ole.sysAllocStringLen
+        || !ole.sysStringLen || !ole.sysFreeString)
+        return DefWindowProcW(window, WM_GETOBJECT, wParam, lParam);
     IAccessible* standard = nullptr;
-    if (FAILED(CreateStdAccessibleObject(window, object, kIidAccessible,
+    if (FAILED(ole.createStdAccessibleObject(window, object, kIidAccessible,
             reinterpret_cast<void**>(&standard))))
         return DefWindowProcW(window, WM_GETOBJECT, wParam, lParam);
-    const BSTR copy = SysAllocStringLen(name.data(), UINT(name.size()));
+    const BSTR copy = ole.sysAllocStringLen(name.data(), UINT(name.size()));
     if (!copy) {
         standard->Release();
         return DefWindowProcW(window, WM_GETOBJECT, wParam, lParam);
     }
     auto* named = new (std::nothrow) NamedClient(standard, copy, role);
     if (!named) {
-        SysFreeString(copy);
+        ole.sysFreeString(copy);
         standard->Release();
         return DefWindowProcW(window, WM_GETOBJECT, wParam, lParam);
     }
-    const LRESULT result = LresultFromObject(kIidAccessible, wParam, named);
+    const LRESULT result = ole.lresultFromObject(kIidAccessible, wParam, named);
     named->Release();
     return result;
 }

@@ -1,5 +1,7 @@
 #include "ui/win32/announcement.h"
 
+#include "ui/win32/ole_functions.h"
+
 namespace win32 {
 
 const NotificationInterface& SystemNotificationInterface()
@@ -29,16 +31,21 @@ void AnnounceThrough(const NotificationInterface& system, HWND control, std::wst
     if (!system.clientsAreListening || !system.hostProviderFromHwnd
         || !system.raiseNotificationEvent || !system.clientsAreListening())
         return;
+    const OleFunctions& ole = Ole();
+    if (!ole.sysAllocStringLen || !ole.sysFreeString)
+        return;
     IUnknown* provider = nullptr;
     if (FAILED(system.hostProviderFromHwnd(control, &provider)) || !provider)
         return;
-    const BSTR spoken = SysAllocStringLen(text.data(), UINT(text.size()));
-    const BSTR activity = SysAllocString(L"Result");
+    const BSTR spoken = ole.sysAllocStringLen(text.data(), UINT(text.size()));
+    const BSTR activity = ole.sysAllocStringLen(L"Result", 6);
     if (spoken && activity)
         system.raiseNotificationEvent(provider, kNotificationActionCompleted,
             kNotificationImportantMostRecent, spoken, activity);
-    SysFreeString(activity);
-    SysFreeString(spoken);
+    if (activity)
+        ole.sysFreeString(activity);
+    if (spoken)
+        ole.sysFreeString(spoken);
     provider->Release();
 }
 
