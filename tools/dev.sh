@@ -12,7 +12,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="$here/build/release"
 
 packages=(
-  g++ clang libclang-rt-14-dev cmake make pkg-config libgtest-dev libbenchmark-dev libmpfr-dev locales
+  g++ clang clang-format libclang-rt-14-dev cmake make pkg-config libgtest-dev libbenchmark-dev libmpfr-dev locales
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev libx11-dev libxcb1-dev
   fonts-dejavu-core fonts-dejavu-extra fonts-liberation
   xvfb xauth xdotool xclip x11-utils imagemagick openbox
