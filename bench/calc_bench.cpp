@@ -22,7 +22,8 @@ namespace {
 
 // A fixed set of inputs, so that branch prediction sees varied values rather than one; a power of
 // two of them, so that picking the next costs a mask rather than a division.
-struct Inputs {
+struct Inputs
+{
     std::vector<std::string> xs, ys;
     Inputs()
     {
@@ -33,34 +34,34 @@ struct Inputs {
         }
     }
 };
-const Inputs& TheInputs()
+const Inputs &TheInputs()
 {
     static const Inputs inputs;
     return inputs;
 }
 
-void ParseShortDecimal(benchmark::State& state)
+void ParseShortDecimal(benchmark::State &state)
 {
     for (auto _ : state)
         benchmark::DoNotOptimize(calc::ParseInputInteger("12345"));
 }
 BENCHMARK(ParseShortDecimal);
 
-void ParseHexadecimal(benchmark::State& state)
+void ParseHexadecimal(benchmark::State &state)
 {
     for (auto _ : state)
         benchmark::DoNotOptimize(calc::ParseInputInteger("$7FFFFFFF"));
 }
 BENCHMARK(ParseHexadecimal);
 
-void ParseTwentyLeadingZeros(benchmark::State& state)
+void ParseTwentyLeadingZeros(benchmark::State &state)
 {
     for (auto _ : state)
         benchmark::DoNotOptimize(calc::ParseInputInteger("000000000000000000002147483647"));
 }
 BENCHMARK(ParseTwentyLeadingZeros);
 
-void FormulaValue(benchmark::State& state)
+void FormulaValue(benchmark::State &state)
 {
     std::int32_t x = 123457;
     for (auto _ : state) {
@@ -70,7 +71,7 @@ void FormulaValue(benchmark::State& state)
 }
 BENCHMARK(FormulaValue);
 
-void FormatResultText(benchmark::State& state)
+void FormatResultText(benchmark::State &state)
 {
     std::vector<calc::Extended> values;
     for (std::int32_t x = 1; values.size() < 1024; x += 1023)
@@ -82,7 +83,7 @@ void FormatResultText(benchmark::State& state)
 }
 BENCHMARK(FormatResultText);
 
-void FormatResultTextTo(benchmark::State& state)
+void FormatResultTextTo(benchmark::State &state)
 {
     std::vector<calc::Extended> values;
     for (std::int32_t x = 1; values.size() < 1024; x += 1023)
@@ -96,9 +97,9 @@ void FormatResultTextTo(benchmark::State& state)
 }
 BENCHMARK(FormatResultTextTo);
 
-void WholeClick(benchmark::State& state)
+void WholeClick(benchmark::State &state)
 {
-    const auto& in = TheInputs();
+    const auto &in = TheInputs();
     std::size_t i = 0;
     char text[calc::kResultTextBufferSize];
     for (auto _ : state) {
@@ -111,9 +112,9 @@ void WholeClick(benchmark::State& state)
 }
 BENCHMARK(WholeClick);
 
-void WholeClickString(benchmark::State& state)
+void WholeClickString(benchmark::State &state)
 {
-    const auto& in = TheInputs();
+    const auto &in = TheInputs();
     std::size_t i = 0;
     for (auto _ : state) {
         const std::size_t k = i++ & (in.xs.size() - 1);
@@ -124,16 +125,17 @@ void WholeClickString(benchmark::State& state)
 }
 BENCHMARK(WholeClickString);
 
-void BaselineClick(benchmark::State& state)
+void BaselineClick(benchmark::State &state)
 {
-    const auto& in = TheInputs();
+    const auto &in = TheInputs();
     std::size_t i = 0;
     char text[64];
     for (auto _ : state) {
         const std::size_t k = i++ & (in.xs.size() - 1);
         const long x = std::strtol(in.xs[k].c_str(), nullptr, 0);
         const long y = std::strtol(in.ys[k].c_str(), nullptr, 0);
-        const auto f = static_cast<std::int32_t>(static_cast<std::uint32_t>(x) * static_cast<std::uint32_t>(y));
+        const auto f = static_cast<std::int32_t>(static_cast<std::uint32_t>(x)
+                                                 * static_cast<std::uint32_t>(y));
         const long double n = static_cast<long double>(f) * f + f;
         std::snprintf(text, sizeof text, "%.15Lg", std::sqrt(n));
         benchmark::DoNotOptimize(text);
@@ -142,13 +144,14 @@ void BaselineClick(benchmark::State& state)
 BENCHMARK(BaselineClick);
 
 // Keeps the console output and notes each benchmark's time for the ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
+class RatioReporter : public benchmark::ConsoleReporter
+{
 public:
     std::map<std::string, double> times;
-    void ReportRuns(const std::vector<Run>& runs) override
+    void ReportRuns(const std::vector<Run> &runs) override
     {
         // With repetitions, the median stands for the benchmark.
-        for (const auto& run : runs) {
+        for (const auto &run : runs) {
             if (run.run_type == Run::RT_Iteration && !times.contains(run.run_name.function_name))
                 times[run.run_name.function_name] = run.GetAdjustedRealTime();
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
@@ -160,7 +163,7 @@ public:
 
 } // namespace
 
-int main(int argc, char** argv)
+int main(int argc, char **argv)
 {
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
@@ -168,7 +171,8 @@ int main(int argc, char** argv)
     const auto click = reporter.times.find("WholeClick");
     const auto baseline = reporter.times.find("BaselineClick");
     if (click != reporter.times.end() && baseline != reporter.times.end() && baseline->second > 0)
-        std::printf("whole click / C baseline: ratio %.3f (goal <= 0.125)\n", click->second / baseline->second);
+        std::printf("whole click / C baseline: ratio %.3f (goal <= 0.125)\n",
+                    click->second / baseline->second);
     benchmark::Shutdown();
     return 0;
 }

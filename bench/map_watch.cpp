@@ -28,7 +28,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-extern char** environ;
+extern char **environ;
 
 namespace {
 
@@ -36,44 +36,49 @@ constexpr int kGiveUpMilliseconds = 30000;
 
 double NowMilliseconds()
 {
-    timespec now {};
+    timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
 using Reply = std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)>;
 
-xcb_atom_t Atom(xcb_connection_t* connection, const char* name)
+xcb_atom_t Atom(xcb_connection_t *connection, const char *name)
 {
     std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
-        xcb_intern_atom_reply(connection,
-            xcb_intern_atom(connection, 0, std::uint16_t(std::strlen(name)), name), nullptr),
-        &std::free);
+            xcb_intern_atom_reply(
+                    connection,
+                    xcb_intern_atom(connection, 0, std::uint16_t(std::strlen(name)), name),
+                    nullptr),
+            &std::free);
     return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
-Reply Property(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property, xcb_atom_t type)
+Reply Property(xcb_connection_t *connection, xcb_window_t window, xcb_atom_t property,
+               xcb_atom_t type)
 {
-    return Reply(xcb_get_property_reply(connection,
-                     xcb_get_property(connection, 0, window, property, type, 0, 256), nullptr),
-        &std::free);
+    return Reply(xcb_get_property_reply(
+                         connection,
+                         xcb_get_property(connection, 0, window, property, type, 0, 256), nullptr),
+                 &std::free);
 }
 
 // Whether the window is the started process's and, when `caption` is given, has that name.
-bool IsTheWindow(xcb_connection_t* connection, xcb_window_t window, pid_t child,
-    const char* caption, xcb_atom_t pidAtom, xcb_atom_t nameAtom, xcb_atom_t utf8Atom)
+bool IsTheWindow(xcb_connection_t *connection, xcb_window_t window, pid_t child,
+                 const char *caption, xcb_atom_t pidAtom, xcb_atom_t nameAtom, xcb_atom_t utf8Atom)
 {
     Reply pid = Property(connection, window, pidAtom, XCB_ATOM_CARDINAL);
     if (!pid || pid->format != 32 || xcb_get_property_value_length(pid.get()) < 4
-        || long(*static_cast<const std::uint32_t*>(xcb_get_property_value(pid.get()))) != long(child))
+        || long(*static_cast<const std::uint32_t *>(xcb_get_property_value(pid.get())))
+                != long(child))
         return false;
     if (!caption)
         return true;
     Reply name = Property(connection, window, nameAtom, utf8Atom);
     if (!name)
         return false;
-    const std::string text(static_cast<const char*>(xcb_get_property_value(name.get())),
-        std::size_t(xcb_get_property_value_length(name.get())));
+    const std::string text(static_cast<const char *>(xcb_get_property_value(name.get())),
+                           std::size_t(xcb_get_property_value_length(name.get())));
     return text == caption;
 }
 
@@ -81,15 +86,15 @@ bool IsTheWindow(xcb_connection_t* connection, xcb_window_t window, pid_t child,
 double CpuMilliseconds(pid_t pid)
 {
     const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-    DIR* directory = opendir(tasks.c_str());
+    DIR *directory = opendir(tasks.c_str());
     if (!directory)
         return -1;
     double total = 0;
-    while (const dirent* entry = readdir(directory)) {
+    while (const dirent *entry = readdir(directory)) {
         if (entry->d_name[0] == '.')
             continue;
         const std::string path = tasks + "/" + entry->d_name + "/schedstat";
-        if (FILE* file = std::fopen(path.c_str(), "r")) {
+        if (FILE *file = std::fopen(path.c_str(), "r")) {
             unsigned long long nanoseconds = 0;
             if (std::fscanf(file, "%llu", &nanoseconds) == 1)
                 total += double(nanoseconds) / 1e6;
@@ -109,10 +114,10 @@ int ExitStatus(int status)
 
 } // namespace
 
-int main(int argc, char* argv[])
+int main(int argc, char *argv[])
 {
     int first = 1;
-    const char* caption = nullptr;
+    const char *caption = nullptr;
     if (argc > 2 && std::strcmp(argv[1], "--caption") == 0) {
         caption = argv[2];
         first = 3;
@@ -121,7 +126,7 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "usage: %s [--caption TEXT] PROGRAM [ARGUMENT...]\n", argv[0]);
         return 2;
     }
-    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(connection)) {
         std::fprintf(stderr, "map_watch: cannot open the display\n");
         return 2;
@@ -134,8 +139,9 @@ int main(int argc, char* argv[])
     const xcb_atom_t utf8Atom = Atom(connection, "UTF8_STRING");
 
     const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-    if (xcb_generic_error_t* error = xcb_request_check(connection,
-            xcb_change_window_attributes_checked(connection, root, XCB_CW_EVENT_MASK, &mask))) {
+    if (xcb_generic_error_t *error = xcb_request_check(
+                connection,
+                xcb_change_window_attributes_checked(connection, root, XCB_CW_EVENT_MASK, &mask))) {
         std::free(error);
         std::fprintf(stderr, "map_watch: cannot listen on the root window\n");
         return 2;
@@ -150,7 +156,8 @@ int main(int argc, char* argv[])
     const int failed = posix_spawn(&child, argv[first], &actions, nullptr, argv + first, environ);
     posix_spawn_file_actions_destroy(&actions);
     if (failed) {
-        std::fprintf(stderr, "map_watch: cannot start %s: %s\n", argv[first], std::strerror(failed));
+        std::fprintf(stderr, "map_watch: cannot start %s: %s\n", argv[first],
+                     std::strerror(failed));
         return 2;
     }
 
@@ -159,11 +166,13 @@ int main(int argc, char* argv[])
     int status = 0;
     bool ended = false;
     while (mapped < 0 && !ended && NowMilliseconds() - start < kGiveUpMilliseconds) {
-        while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
+        while (xcb_generic_event_t *event = xcb_poll_for_event(connection)) {
             if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY) {
                 const double at = NowMilliseconds();
-                const auto* map = reinterpret_cast<xcb_map_notify_event_t*>(event);
-                if (map->event == root && IsTheWindow(connection, map->window, child, caption, pidAtom, nameAtom, utf8Atom)) {
+                const auto *map = reinterpret_cast<xcb_map_notify_event_t *>(event);
+                if (map->event == root
+                    && IsTheWindow(connection, map->window, child, caption, pidAtom, nameAtom,
+                                   utf8Atom)) {
                     mapped = at;
                     cpu = CpuMilliseconds(child);
                 }
@@ -178,7 +187,7 @@ int main(int argc, char* argv[])
             ended = true;
             break;
         }
-        pollfd wait { xFd, POLLIN, 0 };
+        pollfd wait{ xFd, POLLIN, 0 };
         poll(&wait, 1, 20);
     }
     std::printf("%ld %.2f %.2f\n", long(child), mapped >= 0 ? mapped - start : -1.0, cpu);

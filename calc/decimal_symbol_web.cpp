@@ -30,7 +30,7 @@ EM_JS(char*, DefaultNumberFormatDecimal, (), {
 
 std::string SystemDecimalSymbol()
 {
-    char* symbol = DefaultNumberFormatDecimal();
+    char *symbol = DefaultNumberFormatDecimal();
     std::string text = symbol ? symbol : "";
     std::free(symbol);
     return text;

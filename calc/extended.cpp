@@ -26,8 +26,8 @@ constexpr uint128 RoundHalfEven(uint128 m, Rest rest)
 constexpr Rest RestAfterShift(uint128 m, int drop, Rest below)
 {
     const std::uint64_t low = static_cast<std::uint64_t>(m);
-    const std::uint64_t dropped = drop == 64 ? low : low & ((std::uint64_t { 1 } << drop) - 1);
-    const std::uint64_t half = std::uint64_t { 1 } << (drop - 1);
+    const std::uint64_t dropped = drop == 64 ? low : low & ((std::uint64_t{ 1 } << drop) - 1);
+    const std::uint64_t half = std::uint64_t{ 1 } << (drop - 1);
     if (dropped > half)
         return Rest::AboveHalf;
     if (dropped == half)
@@ -48,7 +48,8 @@ Extended RoundToSignificand(bool negative, uint128 m, int scale, Rest rest)
     int exponent = scale + bits - 1;
     if (bits < 64) {
         assert(rest == Rest::Zero);
-        return Extended::FromParts(negative, exponent, static_cast<std::uint64_t>(m << (64 - bits)));
+        return Extended::FromParts(negative, exponent,
+                                   static_cast<std::uint64_t>(m << (64 - bits)));
     }
     const int drop = bits - 64;
     uint128 kept = m;
@@ -83,10 +84,11 @@ std::uint64_t NearestRootBelow2To62(uint128 m, std::uint64_t n, int s)
     // t >= 2^63, since M >= 2^126 and both roundings are monotonic, so t - 2^63 is exact; near
     // 2^64 the double may round up to 2^64 itself, which the bound keeps inside 64 bits.
     const double above = std::min(t - 0x1p63, 0x1p63 - 1024);
-    const std::uint64_t r0 = (std::uint64_t { 1 } << 63) + static_cast<std::uint64_t>(static_cast<std::int64_t>(above));
+    const std::uint64_t r0 = (std::uint64_t{ 1 } << 63)
+            + static_cast<std::uint64_t>(static_cast<std::int64_t>(above));
     // |M - r0^2| < 2 * 2^64 * 3073 < 2^77: exact as a signed 128-bit number, and its top 61 bits
     // (the low 16 dropped) give the step to far better than a unit.
-    const auto residual = static_cast<int128>(m - uint128 { r0 } * r0);
+    const auto residual = static_cast<int128>(m - uint128{ r0 } * r0);
     const double step = static_cast<double>(static_cast<std::int64_t>(residual >> 16)) * perUnit;
     return NearestRootNear(m, r0 + static_cast<std::uint64_t>(static_cast<std::int64_t>(step)));
 }
@@ -100,52 +102,53 @@ Extended SqrtExtended(std::uint64_t n)
     // Scale n by 4^s so that M = n * 4^s lies in [2^126, 2^128): then the root of M rounded to a
     // whole number has exactly 64 bits and sqrt(n) = sqrt(M) * 2^-s.
     const int s = (128 - BitLength(n)) / 2;
-    const uint128 m = uint128 { n } << (2 * s);
-    if (n < std::uint64_t { 1 } << 62)
+    const uint128 m = uint128{ n } << (2 * s);
+    if (n < std::uint64_t{ 1 } << 62)
         return Extended::FromParts(false, 63 - s, NearestRootBelow2To62(m, n, s));
 
     const std::uint64_t r = IntegerSqrt(m);
     // sqrt(M) - r > 1/2 exactly when M > (r + 1/2)^2 = r^2 + r + 1/4, that is M - r^2 > r in
     // integers; it never equals 1/2, as sqrt(M) is an integer or irrational.
-    const uint128 remainder = m - uint128 { r } * r;
+    const uint128 remainder = m - uint128{ r } * r;
     if (remainder <= r)
         return Extended::FromParts(false, 63 - s, r);
     // Rounding up r = 2^64 - 1 gives 2^64, whose significand is 2^63 one binary place higher.
-    if (r == ~std::uint64_t { 0 })
-        return Extended::FromParts(false, 64 - s, std::uint64_t { 1 } << 63);
+    if (r == ~std::uint64_t{ 0 })
+        return Extended::FromParts(false, 64 - s, std::uint64_t{ 1 } << 63);
     return Extended::FromParts(false, 63 - s, r + 1);
 }
 
-Extended MultiplyExtended(const Extended& a, const Extended& b)
+Extended MultiplyExtended(const Extended &a, const Extended &b)
 {
     if (a.IsZero() || b.IsZero())
         return {};
-    // Each significand carries the weight 2^(exponent - 63); the product of two has 127 or 128 bits.
-    const uint128 product = uint128 { a.Significand() } * b.Significand();
+    // Each significand carries the weight 2^(exponent - 63); the product of two has 127 or 128
+    // bits.
+    const uint128 product = uint128{ a.Significand() } * b.Significand();
     return RoundToSignificand(a.IsNegative() != b.IsNegative(), product,
                               a.Exponent() + b.Exponent() - 126, Rest::Zero);
 }
 
-Extended DivideExtended(const Extended& a, const Extended& b)
+Extended DivideExtended(const Extended &a, const Extended &b)
 {
     assert(!b.IsZero());
     if (a.IsZero())
         return {};
     // (a_sig * 2^64) / b_sig has 64 or 65 bits, since both significands lie in [2^63, 2^64);
     // twice the remainder against the divisor tells where the exact quotient continues.
-    const uint128 numerator = uint128 { a.Significand() } << 64;
+    const uint128 numerator = uint128{ a.Significand() } << 64;
     const uint128 quotient = numerator / b.Significand();
     const uint128 twiceRemainder = (numerator % b.Significand()) * 2;
     Rest rest = Rest::Zero;
     if (twiceRemainder != 0)
-        rest = twiceRemainder < b.Significand() ? Rest::BelowHalf
-            : twiceRemainder == b.Significand() ? Rest::Half
-                                                : Rest::AboveHalf;
+        rest = twiceRemainder < b.Significand()     ? Rest::BelowHalf
+                : twiceRemainder == b.Significand() ? Rest::Half
+                                                    : Rest::AboveHalf;
     return RoundToSignificand(a.IsNegative() != b.IsNegative(), quotient,
                               a.Exponent() - b.Exponent() - 64, rest);
 }
 
-std::uint64_t RoundToWhole(const Extended& a)
+std::uint64_t RoundToWhole(const Extended &a)
 {
     if (a.IsZero() || a.Exponent() < -1) // |a| < 1/2
         return 0;

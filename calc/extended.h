@@ -11,7 +11,8 @@ namespace calc {
 // Invariant: either significand == 0 (the value zero, exponent 0, not negative), or bit 63 of
 // the significand is set, so that 2^exponent <= |value| < 2^(exponent + 1). The exponent range of
 // the format (-16382 to 16383) is far wider than anything the program forms; it is not checked.
-class Extended {
+class Extended
+{
 public:
     constexpr Extended() = default;
 
@@ -43,7 +44,7 @@ public:
     constexpr int Exponent() const { return m_exponent; }
     constexpr std::uint64_t Significand() const { return m_significand; }
 
-    friend constexpr bool operator==(const Extended&, const Extended&) = default;
+    friend constexpr bool operator==(const Extended &, const Extended &) = default;
 
 private:
     bool m_negative = false;
@@ -56,12 +57,12 @@ private:
 Extended SqrtExtended(std::uint64_t n);
 
 // Product a * b rounded to a 64-bit significand, to nearest, ties to even.
-Extended MultiplyExtended(const Extended& a, const Extended& b);
+Extended MultiplyExtended(const Extended &a, const Extended &b);
 
 // Quotient a / b rounded to a 64-bit significand, to nearest, ties to even; requires b != 0.
-Extended DivideExtended(const Extended& a, const Extended& b);
+Extended DivideExtended(const Extended &a, const Extended &b);
 
 // Returns |a| rounded to a whole number, to nearest, ties to even; requires |a| < 2^64.
-std::uint64_t RoundToWhole(const Extended& a);
+std::uint64_t RoundToWhole(const Extended &a);
 
 } // namespace calc

@@ -15,9 +15,9 @@ namespace {
 
 // 10^0 .. 10^18; each is exact (10^18 < 2^60).
 constexpr std::array<std::uint64_t, 19> kPowersOfTen = [] {
-    std::array<std::uint64_t, 19> powers {};
+    std::array<std::uint64_t, 19> powers{};
     std::uint64_t p = 1;
-    for (auto& power : powers) {
+    for (auto &power : powers) {
         power = p;
         p *= 10;
     }
@@ -32,23 +32,26 @@ constexpr int kSignificantDigits = 15;
 // of p = significand * 10^(18 - E) start. p has 63 + b or 64 + b bits for b = bitlength(10^(18 -
 // E)); it has the longer length exactly when the significand reaches `threshold`, the least m
 // with m * 10^(18 - E) >= 2^(63 + b). Then the 64-bit rounding drops the low b - 1 or b bits.
-struct DecimalScale {
+struct DecimalScale
+{
     std::uint64_t power;
     std::uint64_t threshold;
     int shortDrop;
     int digitsBefore;
 };
 constexpr std::array<DecimalScale, 31> kDecimalScales = [] {
-    std::array<DecimalScale, 31> scales {};
+    std::array<DecimalScale, 31> scales{};
     for (int e = 0; e < static_cast<int>(scales.size()); ++e) {
         // E = floor(e * 19728 / 2^16) + 1; 19728 / 2^16 lies just below log10(2), so for these
         // e the estimate is exact or one too small.
         const int digitsBefore = ((e * 19728) >> 16) + 1;
-        const std::uint64_t power = kPowersOfTen[static_cast<std::size_t>(kIntermediateDigits - digitsBefore)];
+        const std::uint64_t power =
+                kPowersOfTen[static_cast<std::size_t>(kIntermediateDigits - digitsBefore)];
         const int bits = BitLength(power);
-        const uint128 top = uint128 { 1 } << (63 + bits);
-        scales[static_cast<std::size_t>(e)] = { power, static_cast<std::uint64_t>((top + power - 1) / power), bits - 1,
-                                                digitsBefore };
+        const uint128 top = uint128{ 1 } << (63 + bits);
+        scales[static_cast<std::size_t>(e)] = {
+            power, static_cast<std::uint64_t>((top + power - 1) / power), bits - 1, digitsBefore
+        };
     }
     return scales;
 }();
@@ -72,7 +75,7 @@ std::size_t g_separatorLength = 1;
 [[gnu::always_inline]] inline std::uint64_t EightDigits(std::uint32_t v)
 {
     const std::uint32_t high = v / 10000;
-    const std::uint64_t fours = high | std::uint64_t { v - high * 10000 } << 32;
+    const std::uint64_t fours = high | std::uint64_t{ v - high * 10000 } << 32;
     const std::uint64_t hundreds = (fours * 10486) >> 20 & 0x0000007F0000007F;
     const std::uint64_t pairs = (fours << 16) - hundreds * (100 * 65536 - 1);
     const std::uint64_t tens = (pairs * 103) >> 10 & 0x000F000F000F000F;
@@ -81,7 +84,7 @@ std::size_t g_separatorLength = 1;
 }
 
 // Stores the 16 bytes of v at out, the lowest byte first.
-[[gnu::always_inline]] inline void StoreBytes(char* out, uint128 v)
+[[gnu::always_inline]] inline void StoreBytes(char *out, uint128 v)
 {
     if constexpr (std::endian::native == std::endian::little) {
         std::memcpy(out, &v, 16);
@@ -99,7 +102,7 @@ bool IsOneCharacter(std::string_view text)
         return false;
     const Utf8Sequence sequence = DecodeUtf8(text);
     return sequence.length == text.size() && sequence.code != 0
-        && !(sequence.code >= 0xD800 && sequence.code <= 0xDFFF);
+            && !(sequence.code >= 0xD800 && sequence.code <= 0xDFFF);
 }
 
 // Returns c = G * 2^s - Z * 2^s to within 0.01, for Z = sqrt(m^2 + m), G = m + 1/2,
@@ -112,7 +115,8 @@ bool IsOneCharacter(std::string_view text)
 double RootBelowMidpointScaled(std::uint64_t m, int s)
 {
     const double w = 1.0 / (static_cast<double>(static_cast<std::int64_t>(m)) + 0.5);
-    const double scale = std::bit_cast<double>(static_cast<std::uint64_t>(1023 + s - 3) << 52); // 2^(s - 3)
+    const double scale =
+            std::bit_cast<double>(static_cast<std::uint64_t>(1023 + s - 3) << 52); // 2^(s - 3)
     return w * scale * (1.0 + w * w * 0.0625);
 }
 
@@ -146,17 +150,19 @@ Extended FormulaValue(std::int32_t x, std::int32_t y)
     // number gives, which lies within 1.02 of Z * 2^s whatever the rounding direction of the
     // double arithmetic.
     const int s = std::countl_zero(m);
-    const std::uint64_t midpoint = (m << s) + (std::uint64_t { 1 } << (s - 1));
+    const std::uint64_t midpoint = (m << s) + (std::uint64_t{ 1 } << (s - 1));
     const double c = RootBelowMidpointScaled(m, s);
     const double rounded = c + 0x1p52;
-    const std::uint64_t whole = std::bit_cast<std::uint64_t>(rounded) & ((std::uint64_t { 1 } << 52) - 1);
+    const std::uint64_t whole =
+            std::bit_cast<std::uint64_t>(rounded) & ((std::uint64_t{ 1 } << 52) - 1);
     const std::uint64_t significand = midpoint - whole;
     if (std::abs(c - (rounded - 0x1p52)) > 0.5 - 0x1p-6) [[unlikely]]
-        return Extended::FromParts(false, 63 - s, NearestRootNear(uint128 { n } << (2 * s), significand));
+        return Extended::FromParts(false, 63 - s,
+                                   NearestRootNear(uint128{ n } << (2 * s), significand));
     return Extended::FromParts(false, 63 - s, significand);
 }
 
-std::size_t FormatResultTextTo(char* buffer, Extended z)
+std::size_t FormatResultTextTo(char *buffer, Extended z)
 {
     if (z.IsZero()) {
         buffer[0] = '0';
@@ -164,7 +170,7 @@ std::size_t FormatResultTextTo(char* buffer, Extended z)
     }
     assert(!z.IsNegative() && z.Exponent() >= 0 && z.Exponent() <= 30);
 
-    const DecimalScale& scale = kDecimalScales[static_cast<std::size_t>(z.Exponent())];
+    const DecimalScale &scale = kDecimalScales[static_cast<std::size_t>(z.Exponent())];
     int digitsBefore = scale.digitsBefore;
 
     // z * 10^(18 - E) = p * 2^-point exactly, with p = significand * 10^(18 - E) of 90 to 121
@@ -180,15 +186,15 @@ std::size_t FormatResultTextTo(char* buffer, Extended z)
     // an even w: when r + h + u, or r + h - u - 1, reaches 2^point. Neither sum leaves 64 bits.
     // The rounding is arithmetic rather than a branch, as its outcome is as good as random.
     const std::uint64_t significand = z.Significand();
-    const uint128 p = uint128 { significand } * scale.power;
+    const uint128 p = uint128{ significand } * scale.power;
     const int drop = scale.shortDrop + (significand >= scale.threshold);
     const int point = 63 - z.Exponent();
     const std::uint64_t w = static_cast<std::uint64_t>(p >> point);
-    const std::uint64_t r = static_cast<std::uint64_t>(p) & ((std::uint64_t { 1 } << point) - 1);
-    const std::uint64_t u = std::uint64_t { 1 } << (drop - 1);
+    const std::uint64_t r = static_cast<std::uint64_t>(p) & ((std::uint64_t{ 1 } << point) - 1);
+    const std::uint64_t u = std::uint64_t{ 1 } << (drop - 1);
     // u for an odd w, ~u = -u - 1 for an even one.
     const std::uint64_t tieSide = ~u ^ (0 - (w & 1));
-    const std::uint64_t d = w + ((r + (std::uint64_t { 1 } << (point - 1)) + tieSide) >> point);
+    const std::uint64_t d = w + ((r + (std::uint64_t{ 1 } << (point - 1)) + tieSide) >> point);
 
     // Steps 4 to 6 in one division. When D < 10^18, the 15 digits are D / 1000 plus one when the
     // 16th digit, (D mod 1000) / 100, is 5 or more: (D + 500) / 1000, or 10 (D + 500) / 10^4.
@@ -209,7 +215,8 @@ std::size_t FormatResultTextTo(char* buffer, Extended z)
     digitsBefore += tooSmall;
     std::uint64_t digits = numerator / 10000;
     auto high = static_cast<std::uint32_t>(numerator / 1000000000000);
-    assert(digits >= kPowersOfTen[kSignificantDigits - 1] && digits <= kPowersOfTen[kSignificantDigits]);
+    assert(digits >= kPowersOfTen[kSignificantDigits - 1]
+           && digits <= kPowersOfTen[kSignificantDigits]);
 
     // A carry to 10^15 (z just below a power of ten; never for a value of the formula, whose
     // fraction stays below 0.5) leaves the digit string "1" one place higher, written here as
@@ -223,11 +230,11 @@ std::size_t FormatResultTextTo(char* buffer, Extended z)
 
     // The 15 digits as characters in the bytes of a 128-bit word, the first in the lowest byte
     // and a zero byte on top: two halves of eight digits, the first with a leading '0' shifted out.
-    const auto low = static_cast<std::uint32_t>(digits - std::uint64_t { high } * 100000000);
-    const uint128 string = (uint128 { EightDigits(low) } << 64 | EightDigits(high)) >> 8;
+    const auto low = static_cast<std::uint32_t>(digits - std::uint64_t{ high } * 100000000);
+    const uint128 string = (uint128{ EightDigits(low) } << 64 | EightDigits(high)) >> 8;
     // The number of digits up to the last that is not '0', from the highest nonzero byte of the
     // digits less '0' (the first digit is never '0').
-    constexpr uint128 kZeros = uint128 { 0x30303030303030 } << 64 | 0x3030303030303030;
+    constexpr uint128 kZeros = uint128{ 0x30303030303030 } << 64 | 0x3030303030303030;
     const int count = (BitLength(string ^ kZeros) + 7) / 8;
 
     // The first E digits, zeros included, stand before the separator; the rest, if any, follows
@@ -244,13 +251,13 @@ std::size_t FormatResultTextTo(char* buffer, Extended z)
     return static_cast<std::size_t>(count) + separator;
 }
 
-std::string FormatResultText(const Extended& z)
+std::string FormatResultText(const Extended &z)
 {
     char buffer[kResultTextBufferSize];
     return std::string(buffer, FormatResultTextTo(buffer, z));
 }
 
-void SetDecimalSeparator(const std::string& symbol)
+void SetDecimalSeparator(const std::string &symbol)
 {
     const bool oneCharacter = IsOneCharacter(symbol);
     g_decimalSeparator = oneCharacter ? symbol : std::string(".");
@@ -259,9 +266,12 @@ void SetDecimalSeparator(const std::string& symbol)
     g_separatorLength = g_decimalSeparator.size();
 }
 
-void ReadDecimalSeparator() { SetDecimalSeparator(SystemDecimalSymbol()); }
+void ReadDecimalSeparator()
+{
+    SetDecimalSeparator(SystemDecimalSymbol());
+}
 
-const std::string& DecimalSeparator()
+const std::string &DecimalSeparator()
 {
     return g_decimalSeparator;
 }

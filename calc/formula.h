@@ -22,7 +22,7 @@ Extended FormulaValue(std::int32_t x, std::int32_t y);
 // remaining digits if any, without trailing zeros. Defined for z == 0 and 1 <= z < 2^31, the
 // values FormulaValue yields. The digits come from z scaled to 18 digits in the extended format
 // (each step rounded as the format rounds), then cut to 15 digits by the 16th.
-std::string FormatResultText(const Extended& z);
+std::string FormatResultText(const Extended &z);
 
 // The room FormatResultTextTo needs in its buffer. The longest text has 19 bytes (15 digits and a
 // separator of up to four bytes); the writer stores whole 16-byte blocks, hence the margin.
@@ -32,11 +32,11 @@ inline constexpr std::size_t kResultTextBufferSize = 32;
 // kResultTextBufferSize bytes, and returns its length in bytes; no terminating NUL, and no
 // allocation, so that a caller with a buffer of its own pays for the digits alone. Bytes past the
 // length may be overwritten.
-std::size_t FormatResultTextTo(char* buffer, Extended z);
+std::size_t FormatResultTextTo(char *buffer, Extended z);
 
 // Makes `symbol` the process-wide decimal separator when it is exactly one character (one code
 // point of well-formed UTF-8, kept as its bytes, at most four); anything else gives ".".
-void SetDecimalSeparator(const std::string& symbol);
+void SetDecimalSeparator(const std::string &symbol);
 
 // Reads the decimal symbol of the user's regional settings as the system reports it now (on
 // POSIX the numeric locale the environment names: LC_ALL, LC_NUMERIC, LANG; on Windows the
@@ -45,6 +45,6 @@ void SetDecimalSeparator(const std::string& symbol);
 void ReadDecimalSeparator();
 
 // Returns the current decimal separator, "." until ReadDecimalSeparator finds another.
-const std::string& DecimalSeparator();
+const std::string &DecimalSeparator();
 
 } // namespace calc

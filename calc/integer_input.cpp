@@ -12,7 +12,7 @@ namespace {
 // A word whose top `count` bytes (1 <= count <= 8) are all ones and the rest zero.
 constexpr std::uint64_t TopBytes(std::size_t count)
 {
-    return ~std::uint64_t { 0 } << (8 * (8 - count));
+    return ~std::uint64_t{ 0 } << (8 * (8 - count));
 }
 
 [[noreturn]] void RejectText(std::string_view text)
@@ -38,7 +38,8 @@ constexpr int HexDigitValue(char c)
     return -1;
 }
 
-// 214748364 = floor(2147483647 / 10): a larger magnitude can only grow past 2^31 with one more digit.
+// 214748364 = floor(2147483647 / 10): a larger magnitude can only grow past 2^31 with one more
+// digit.
 constexpr std::uint32_t kDecimalLimit = 214748364;
 // 268435455 = 0xFFFFFFF: a larger value would need more than 32 bits after one more hex digit.
 constexpr std::uint32_t kHexLimit = 0xFFFFFFF;
@@ -47,7 +48,8 @@ constexpr std::uint32_t kMaxPositive = 2147483647;
 // Returns the last `count` bytes before `end` (1 <= count <= 8, count <= available, the bytes
 // that may be read before end) in the top bytes of a word, the last byte highest, with zero bytes
 // below: read with at most two loads, never outside the text.
-[[gnu::always_inline]] inline std::uint64_t LastBytes(const char* end, std::size_t available, std::size_t count)
+[[gnu::always_inline]] inline std::uint64_t LastBytes(const char *end, std::size_t available,
+                                                      std::size_t count)
 {
     std::uint64_t word = 0;
     if (available >= 8) {
@@ -58,13 +60,13 @@ constexpr std::uint32_t kMaxPositive = 2147483647;
         std::uint32_t tail;
         std::memcpy(&head, end - count, 4);
         std::memcpy(&tail, end - 4, 4);
-        word = std::uint64_t { tail } << 32 | std::uint64_t { head } << (8 * (8 - count));
+        word = std::uint64_t{ tail } << 32 | std::uint64_t{ head } << (8 * (8 - count));
     } else {
-        word = std::uint64_t { static_cast<unsigned char>(end[-1]) } << 56;
+        word = std::uint64_t{ static_cast<unsigned char>(end[-1]) } << 56;
         if (count >= 2)
-            word |= std::uint64_t { static_cast<unsigned char>(end[-2]) } << 48;
+            word |= std::uint64_t{ static_cast<unsigned char>(end[-2]) } << 48;
         if (count >= 3)
-            word |= std::uint64_t { static_cast<unsigned char>(end[-3]) } << 40;
+            word |= std::uint64_t{ static_cast<unsigned char>(end[-3]) } << 40;
     }
     return word & TopBytes(count);
 }
@@ -88,11 +90,12 @@ constexpr std::uint32_t kMaxPositive = 2147483647;
     const std::uint64_t digits = (word ^ 0x3030303030303030) & TopBytes(count);
     std::uint64_t v = (digits * (1 + (10 << 8))) >> 8 & 0x00FF00FF00FF00FF;
     v = (v * (1 + (100 << 16))) >> 16 & 0x0000FFFF0000FFFF;
-    return (v * (1 + (std::uint64_t { 10000 } << 32))) >> 32;
+    return (v * (1 + (std::uint64_t{ 10000 } << 32))) >> 32;
 }
 
 // As DigitsValue, rejecting `text` unless the bytes are all digits.
-[[gnu::always_inline]] inline std::uint64_t EightDigitsValue(std::uint64_t word, std::size_t count, std::string_view text)
+[[gnu::always_inline]] inline std::uint64_t EightDigitsValue(std::uint64_t word, std::size_t count,
+                                                             std::string_view text)
 {
     if (!AllDigits(word, count))
         RejectText(text);
@@ -145,13 +148,15 @@ constexpr std::uint32_t kMaxPositive = 2147483647;
         // compared with the limit at the end rejects exactly the texts that the digit-by-digit
         // rule rejects: the accumulated magnitude never falls, and one above 214748364 before a
         // digit can only end at 2147483650 or more.
-        const char* const digitsEnd = text.data() + end;
-        std::uint64_t value = EightDigitsValue(LastBytes(digitsEnd, end, count < 8 ? count : 8), count < 8 ? count : 8, text);
+        const char *const digitsEnd = text.data() + end;
+        std::uint64_t value = EightDigitsValue(LastBytes(digitsEnd, end, count < 8 ? count : 8),
+                                               count < 8 ? count : 8, text);
         if (count > 8) {
-            const std::uint64_t lead = EightDigitsValue(LastBytes(digitsEnd - 8, end - 8, count - 8), count - 8, text);
+            const std::uint64_t lead =
+                    EightDigitsValue(LastBytes(digitsEnd - 8, end - 8, count - 8), count - 8, text);
             value += lead * 100000000;
         }
-        if (value > kMaxPositive + std::uint64_t { negative })
+        if (value > kMaxPositive + std::uint64_t{ negative })
             RejectText(text);
         const auto pattern = static_cast<std::uint32_t>(value);
         return static_cast<std::int32_t>(negative ? 0u - pattern : pattern);

@@ -8,7 +8,8 @@ namespace calc {
 
 // One sequence of UTF-8: the code it encodes and its length in bytes; a length of 0 means that
 // no sequence starts there.
-struct Utf8Sequence {
+struct Utf8Sequence
+{
     std::uint32_t code = 0;
     std::size_t length = 0;
 };
@@ -25,7 +26,11 @@ constexpr Utf8Sequence DecodeUtf8(std::string_view text)
     const auto lead = static_cast<std::uint8_t>(text[0]);
     if (lead < 0x80)
         return { lead, 1 };
-    const std::size_t length = lead < 0xC2 ? 0 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF5 ? 4 : 0;
+    const std::size_t length = lead < 0xC2 ? 0
+            : lead < 0xE0                  ? 2
+            : lead < 0xF0                  ? 3
+            : lead < 0xF5                  ? 4
+                                           : 0;
     if (length == 0 || length > text.size())
         return {};
     // The lead byte keeps 7 - length bits of the code, each continuation byte 6.

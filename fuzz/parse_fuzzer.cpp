@@ -9,13 +9,13 @@
 #include <string>
 #include <string_view>
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    const std::string_view text(reinterpret_cast<const char *>(data), size);
     std::int32_t value;
     try {
         value = calc::ParseInputInteger(text);
-    } catch (const calc::EConvertError& e) {
+    } catch (const calc::EConvertError &e) {
         std::string expected = "'";
         expected.append(text);
         expected += "' is not a valid integer value";

@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QWidget>
 
-int main(int argc, char* argv[])
+int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
 
@@ -17,7 +17,7 @@ int main(int argc, char* argv[])
     window.setWindowTitle(QStringLiteral("Функция"));
     window.setGeometry(228, 198, 348, 300);
 
-    auto place = [](QWidget* control, int left, int top, int width, int height) {
+    auto place = [](QWidget *control, int left, int top, int width, int height) {
         control->setGeometry(left, top, width, height);
     };
     place(new QLabel(QStringLiteral("X ="), &window), 48, 104, 16, 13);

@@ -25,14 +25,14 @@ std::string Text(std::int32_t x, std::int32_t y)
 // The symbol this run's user locale is expected to have.
 std::string Expected()
 {
-    const char* expected = std::getenv("FORMULA_EXPECTED_DECIMAL_SYMBOL");
+    const char *expected = std::getenv("FORMULA_EXPECTED_DECIMAL_SYMBOL");
     return expected != nullptr ? expected : "";
 }
 
 // The user locale's decimal symbol through the other, name-based interface, as UTF-8.
 std::string UserDefaultSymbol()
 {
-    wchar_t symbol[8] {};
+    wchar_t symbol[8]{};
     const int length = GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_SDECIMAL, symbol, 8);
     std::string text;
     for (int i = 0; i + 1 < length; ++i)
@@ -42,7 +42,8 @@ std::string UserDefaultSymbol()
 
 // Puts the thread's locale back to the one the process started with, and the separator to the
 // default, after each test.
-class WindowsDecimalSymbolTest : public testing::Test {
+class WindowsDecimalSymbolTest : public testing::Test
+{
 protected:
     void SetUp() override { m_startLocale = GetThreadLocale(); }
     void TearDown() override
@@ -72,9 +73,10 @@ TEST_F(WindowsDecimalSymbolTest, FollowsTheUserLocaleTheProcessStartedWith)
 TEST_F(WindowsDecimalSymbolTest, ReadsTheThreadsLocaleAgain)
 {
     // The frame makes the user's new default the thread's locale before the re-read.
-    struct Case {
+    struct Case
+    {
         LANGID language;
-        const char* symbol;
+        const char *symbol;
     };
     const std::vector<Case> cases = {
         { MAKELANGID(LANG_GERMAN, SUBLANG_GERMAN), "," },
@@ -85,7 +87,7 @@ TEST_F(WindowsDecimalSymbolTest, ReadsTheThreadsLocaleAgain)
         { MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_UK), "." },
     };
     const LCID start = GetThreadLocale();
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         const LCID locale = MAKELCID(c.language, SORT_DEFAULT);
         SCOPED_TRACE(testing::Message() << "LCID 0x" << std::hex << locale);
         // The user locale's own symbol may differ from the stock one (the registry overrides

@@ -4,18 +4,19 @@
 
 #ifdef FORMULA_HAVE_X87_ORACLE
 
-#include "calc/extended.h"
-#include "calc/formula.h"
+#  include "calc/extended.h"
+#  include "calc/formula.h"
 
-#include <cstdint>
-#include <iostream>
-#include <random>
+#  include <cstdint>
+#  include <iostream>
+#  include <random>
 
 namespace {
 
 using calc::Extended;
 
-class AgainstHardware : public testing::Test {
+class AgainstHardware : public testing::Test
+{
 protected:
     void SetUp() override { oracle::SetExtendedPrecision(); }
 
@@ -30,20 +31,22 @@ protected:
         }
         const std::string text = calc::FormatResultText(z);
         if (text != oracle::Text(expected)) {
-            ADD_FAILURE() << "F = " << f << ": " << text << " but hardware gives " << oracle::Text(expected);
+            ADD_FAILURE() << "F = " << f << ": " << text << " but hardware gives "
+                          << oracle::Text(expected);
             return false;
         }
         return true;
     }
 
-    static Extended RandomNormal(std::mt19937_64& random, int minExponent, int maxExponent)
+    static Extended RandomNormal(std::mt19937_64 &random, int minExponent, int maxExponent)
     {
         std::uniform_int_distribution<int> exponent(minExponent, maxExponent);
-        std::uint64_t significand = random() | (std::uint64_t { 1 } << 63);
+        std::uint64_t significand = random() | (std::uint64_t{ 1 } << 63);
         // Short significands make exact products, ties and carries common.
         if (random() % 4 == 0)
-            significand &= ~std::uint64_t { 0 } << (random() % 64);
-        return Extended::FromParts(false, exponent(random), significand | (std::uint64_t { 1 } << 63));
+            significand &= ~std::uint64_t{ 0 } << (random() % 64);
+        return Extended::FromParts(false, exponent(random),
+                                   significand | (std::uint64_t{ 1 } << 63));
     }
 };
 
@@ -67,7 +70,7 @@ TEST_F(AgainstHardware, EndsOfTheRange)
                 return;
     for (int b = 1; b < 31; ++b)
         for (std::int64_t d = -3; d <= 3; ++d)
-            if (!Same((std::int64_t { 1 } << b) + d))
+            if (!Same((std::int64_t{ 1 } << b) + d))
                 return;
 }
 
@@ -104,7 +107,8 @@ TEST_F(AgainstHardware, RoundingTiesGoToEven)
     // 2.5, 3.5, 0.5 and 1.5 * 2^k: exact halves at the last place of a whole number.
     for (const std::uint64_t whole : { 0ull, 1ull, 2ull, 3ull, 1000ull, (1ull << 62) - 1 }) {
         SCOPED_TRACE(whole);
-        const Extended half = calc::DivideExtended(Extended::FromUnsigned(2 * whole + 1), Extended::FromUnsigned(2));
+        const Extended half = calc::DivideExtended(Extended::FromUnsigned(2 * whole + 1),
+                                                   Extended::FromUnsigned(2));
         EXPECT_EQ(calc::RoundToWhole(half), whole + (whole & 1));
     }
 }

@@ -13,12 +13,13 @@
 
 namespace testenv {
 
-class ScopedEnvironment {
+class ScopedEnvironment
+{
 public:
     // Saves the named variables now; Set and Unset save any other variable before changing it.
-    ScopedEnvironment(std::initializer_list<const char*> names)
+    ScopedEnvironment(std::initializer_list<const char *> names)
     {
-        for (const char* name : names)
+        for (const char *name : names)
             Save(name);
     }
     ~ScopedEnvironment()
@@ -27,22 +28,22 @@ public:
         for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it)
             Put(it->first.c_str(), it->second ? it->second->c_str() : nullptr);
     }
-    ScopedEnvironment(const ScopedEnvironment&) = delete;
-    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+    ScopedEnvironment(const ScopedEnvironment &) = delete;
+    ScopedEnvironment &operator=(const ScopedEnvironment &) = delete;
 
-    void Set(const char* name, const char* value)
+    void Set(const char *name, const char *value)
     {
         Save(name);
         Put(name, value);
     }
-    void Unset(const char* name)
+    void Unset(const char *name)
     {
         Save(name);
         Put(name, nullptr);
     }
 
     // Sets or, for a null value, removes one variable.
-    static void Put(const char* name, const char* value)
+    static void Put(const char *name, const char *value)
     {
 #ifdef _WIN32
         _putenv_s(name, value ? value : ""); // an empty value removes the variable
@@ -55,12 +56,12 @@ public:
     }
 
 private:
-    void Save(const char* name)
+    void Save(const char *name)
     {
-        for (const auto& saved : m_saved)
+        for (const auto &saved : m_saved)
             if (saved.first == name)
                 return;
-        const char* value = std::getenv(name);
+        const char *value = std::getenv(name);
         m_saved.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
     }
 

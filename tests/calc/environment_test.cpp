@@ -10,9 +10,9 @@ namespace {
 
 using testenv::ScopedEnvironment;
 
-std::optional<std::string> Get(const char* name)
+std::optional<std::string> Get(const char *name)
 {
-    const char* value = std::getenv(name);
+    const char *value = std::getenv(name);
     return value ? std::optional<std::string>(value) : std::nullopt;
 }
 
@@ -20,12 +20,12 @@ std::optional<std::string> Get(const char* name)
 // variable that was set and for one that was not.
 TEST(ScopedEnvironment, PutsBackSetAndUnsetVariables)
 {
-    ScopedEnvironment outer { "FORMULA_TEST_A", "FORMULA_TEST_B", "FORMULA_TEST_C" };
+    ScopedEnvironment outer{ "FORMULA_TEST_A", "FORMULA_TEST_B", "FORMULA_TEST_C" };
     ScopedEnvironment::Put("FORMULA_TEST_A", "before");
     ScopedEnvironment::Put("FORMULA_TEST_B", nullptr);
     ScopedEnvironment::Put("FORMULA_TEST_C", "kept");
     {
-        ScopedEnvironment inner { "FORMULA_TEST_A" };
+        ScopedEnvironment inner{ "FORMULA_TEST_A" };
         inner.Set("FORMULA_TEST_A", "changed");
         inner.Set("FORMULA_TEST_B", "new");
         inner.Unset("FORMULA_TEST_C");

@@ -29,21 +29,21 @@
 #include <vector>
 
 #ifdef __linux__
-#include <sched.h>
+#  include <sched.h>
 #endif
 
 #ifdef FORMULA_HAVE_X87_ORACLE
 
-#include "calc/extended.h"
-#include "calc/formula.h"
+#  include "calc/extended.h"
+#  include "calc/formula.h"
 
 namespace {
 
-std::int64_t g_count = std::int64_t { 1 } << 31;
+std::int64_t g_count = std::int64_t{ 1 } << 31;
 constexpr std::int64_t kChunk = 1 << 20;
 
-std::atomic<std::int64_t> g_next { 0 };
-std::atomic<std::int64_t> g_firstMismatch { std::int64_t { 1 } << 31 };
+std::atomic<std::int64_t> g_next{ 0 };
+std::atomic<std::int64_t> g_firstMismatch{ std::int64_t{ 1 } << 31 };
 
 // Returns v rounded to a whole number by the x87 under its control word (to nearest, ties to
 // even), as one fistp; v must lie below 2^63.
@@ -55,19 +55,21 @@ inline std::int64_t HardwareRound(long double v)
 }
 
 // True when e has exactly the bits of the 80-bit value z.
-inline bool SameBits(const calc::Extended& e, long double z)
+inline bool SameBits(const calc::Extended &e, long double z)
 {
     std::uint64_t significand;
     std::uint16_t exponent;
     std::memcpy(&significand, &z, 8);
-    std::memcpy(&exponent, reinterpret_cast<const char*>(&z) + 8, 2);
+    std::memcpy(&exponent, reinterpret_cast<const char *>(&z) + 8, 2);
     if (significand == 0)
         return e.IsZero();
-    return !e.IsNegative() && e.Significand() == significand && e.Exponent() == int { exponent & 0x7FFF } - 16383;
+    return !e.IsNegative() && e.Significand() == significand
+            && e.Exponent() == int{ exponent & 0x7FFF } - 16383;
 }
 
 // The decimal digits of a counter that steps by one, most significant first.
-struct DecimalCounter {
+struct DecimalCounter
+{
     char digits[16];
     int length;
 
@@ -93,7 +95,7 @@ struct DecimalCounter {
 // Writes the reference text of z = sqrt(F * (F + 1)) for F >= 1, whose decimal digits `whole`
 // holds, into out; returns its length, or 0 when the rounding reached the whole part (which the
 // caller counts as a mismatch).
-std::size_t ReferenceText(long double z, const DecimalCounter& whole, std::int64_t f, char* out)
+std::size_t ReferenceText(long double z, const DecimalCounter &whole, std::int64_t f, char *out)
 {
     int before = ((oracle::BinaryExponent(z) * 19728) >> 16) + 1;
     std::int64_t d = HardwareRound(z * oracle::PowerOfTen(18 - before));
@@ -136,14 +138,16 @@ void Work()
         DecimalCounter whole(begin);
         for (std::int64_t f = begin; f < end; ++f, whole.Step()) {
             const auto n = static_cast<std::uint64_t>(f * f + f);
-            const long double expected = std::sqrt(static_cast<long double>(static_cast<std::int64_t>(n)));
+            const long double expected =
+                    std::sqrt(static_cast<long double>(static_cast<std::int64_t>(n)));
             const calc::Extended z = calc::FormulaValue(static_cast<std::int32_t>(f), 1);
             char text[calc::kResultTextBufferSize];
             const std::size_t size = calc::FormatResultTextTo(text, z);
             char reference[32];
-            const std::size_t referenceSize = f == 0 ? (reference[0] = '0', 1) : ReferenceText(expected, whole, f, reference);
-            if (!SameBits(z, expected) || !SameBits(calc::SqrtExtended(n), expected) || size != referenceSize
-                || std::memcmp(text, reference, size) != 0) {
+            const std::size_t referenceSize =
+                    f == 0 ? (reference[0] = '0', 1) : ReferenceText(expected, whole, f, reference);
+            if (!SameBits(z, expected) || !SameBits(calc::SqrtExtended(n), expected)
+                || size != referenceSize || std::memcmp(text, reference, size) != 0) {
                 std::int64_t seen = g_firstMismatch.load();
                 while (f < seen && !g_firstMismatch.compare_exchange_weak(seen, f)) { }
                 return;
@@ -156,17 +160,17 @@ void Work()
 // fewer than the machine has.
 unsigned UsableProcessors()
 {
-#ifdef __linux__
+#  ifdef __linux__
     cpu_set_t set;
     if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
         return static_cast<unsigned>(CPU_COUNT(&set));
-#endif
+#  endif
     return std::thread::hardware_concurrency();
 }
 
 } // namespace
 
-int main(int argc, char** argv)
+int main(int argc, char **argv)
 {
     unsigned threads = argc > 1 ? static_cast<unsigned>(std::atoi(argv[1])) : UsableProcessors();
     if (threads == 0)
@@ -178,21 +182,26 @@ int main(int argc, char** argv)
     std::vector<std::thread> pool;
     for (unsigned i = 0; i < threads; ++i)
         pool.emplace_back(Work);
-    for (auto& t : pool)
+    for (auto &t : pool)
         t.join();
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const std::int64_t mismatch = g_firstMismatch.load();
     if (mismatch != g_count) {
         const calc::Extended z = calc::FormulaValue(static_cast<std::int32_t>(mismatch), 1);
-        std::printf("MISMATCH at F = %lld: the text is %s, the hardware's value about %.17g, after %.1f s\n",
+        std::printf("MISMATCH at F = %lld: the text is %s, the hardware's value about %.17g, after "
+                    "%.1f s\n",
                     static_cast<long long>(mismatch), calc::FormatResultText(z).c_str(),
-                    static_cast<double>(std::sqrt(static_cast<long double>(mismatch * mismatch + mismatch))), seconds);
+                    static_cast<double>(
+                            std::sqrt(static_cast<long double>(mismatch * mismatch + mismatch))),
+                    seconds);
         return 1;
     }
     const double perF = seconds * 1e9 / static_cast<double>(g_count);
-    std::printf("F from 0 to %lld - 1: every value and text agrees with the x87; %u threads, %.1f s, "
-                "%.2f ns per F (%.1f ns per F on each thread)\n",
-                static_cast<long long>(g_count), threads, seconds, perF, perF * threads);
+    std::printf(
+            "F from 0 to %lld - 1: every value and text agrees with the x87; %u threads, %.1f s, "
+            "%.2f ns per F (%.1f ns per F on each thread)\n",
+            static_cast<long long>(g_count), threads, seconds, perF, perF * threads);
     return 0;
 }
 
@@ -200,7 +209,8 @@ int main(int argc, char** argv)
 
 int main()
 {
-    std::puts("SKIPPED: long double is not the x87 80-bit format on this CPU, so there is no hardware "
+    std::puts("SKIPPED: long double is not the x87 80-bit format on this CPU, so there is no "
+              "hardware "
               "to compare every F * (F + 1) with");
     return 77;
 }

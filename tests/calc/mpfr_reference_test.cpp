@@ -22,12 +22,13 @@ namespace {
 using calc::Extended;
 
 // An MPFR number of the extended format's precision, cleared at the end of its scope.
-class Number {
+class Number
+{
 public:
     Number() { mpfr_init2(m_value, 64); }
     ~Number() { mpfr_clear(m_value); }
-    Number(const Number&) = delete;
-    Number& operator=(const Number&) = delete;
+    Number(const Number &) = delete;
+    Number &operator=(const Number &) = delete;
     mpfr_ptr operator*() { return m_value; }
 
 private:
@@ -43,16 +44,17 @@ Extended ToExtended(mpfr_ptr v)
     // v = m * 2^(exp - 64) with 2^63 <= m < 2^64: exact, as v has 64 bits.
     const long exponent = mpfr_get_exp(v) - 1;
     mpfr_mul_2si(*scaled, v, 63 - exponent, MPFR_RNDN);
-    return Extended::FromParts(false, static_cast<int>(exponent), static_cast<std::uint64_t>(mpfr_get_uj(*scaled, MPFR_RNDN)));
+    return Extended::FromParts(false, static_cast<int>(exponent),
+                               static_cast<std::uint64_t>(mpfr_get_uj(*scaled, MPFR_RNDN)));
 }
 
-void Set(mpfr_ptr v, const Extended& e)
+void Set(mpfr_ptr v, const Extended &e)
 {
     mpfr_set_uj_2exp(v, e.Significand(), e.Exponent() - 63, MPFR_RNDN);
 }
 
 // The result text of z by the rules, with "." as the separator.
-std::string ReferenceText(const Extended& e)
+std::string ReferenceText(const Extended &e)
 {
     if (e.IsZero())
         return "0";
@@ -66,7 +68,7 @@ std::string ReferenceText(const Extended& e)
     for (long i = 0; i < 18 - before; ++i)
         power *= 10;
     mpfr_mul_ui(*scaled, *z, power, MPFR_RNDN); // rounded to 64 bits
-    mpfr_rint(*whole, *scaled, MPFR_RNDN);      // to a whole number, ties to even
+    mpfr_rint(*whole, *scaled, MPFR_RNDN); // to a whole number, ties to even
     if (mpfr_cmp_ui(*whole, 1'000'000'000'000'000'000ul) >= 0) {
         mpfr_div_ui(*scaled, *whole, 10, MPFR_RNDN);
         mpfr_rint(*whole, *scaled, MPFR_RNDN);
@@ -128,12 +130,12 @@ bool SameAsReference(std::int64_t f)
 TEST(AgainstMpfr, ReferenceReproducesTheWorkedResults)
 {
     // The reference itself against the texts worked out by hand for the formula.
-    const std::pair<std::int64_t, const char*> cases[] = {
-        { 1, "1.4142135623731" }, { 6, "6.48074069840786" }, { 54, "54.4977063737549" },
-        { 37, "37.4966665185053" }, { 5982, "5982.49997910573" }, { 1562, "1562.49992" },
+    const std::pair<std::int64_t, const char *> cases[] = {
+        { 1, "1.4142135623731" },   { 6, "6.48074069840786" },      { 54, "54.4977063737549" },
+        { 37, "37.4966665185053" }, { 5982, "5982.49997910573" },   { 1562, "1562.49992" },
         { 10000000, "10000000.5" }, { 2147483647, "2147483647.5" },
     };
-    for (const auto& [f, text] : cases)
+    for (const auto &[f, text] : cases)
         EXPECT_EQ(ReferenceText(ReferenceRoot(static_cast<std::uint64_t>(f * f + f))), text) << f;
 }
 
@@ -154,7 +156,7 @@ TEST(AgainstMpfr, RandomProducts)
     std::mt19937_64 random(seed);
     for (int i = 0; i < 3'000'000; ++i) {
         const auto f = static_cast<std::int32_t>(random());
-        if (!SameAsReference(f < 0 ? -std::int64_t { f } - 1 : f))
+        if (!SameAsReference(f < 0 ? -std::int64_t{ f } - 1 : f))
             return;
     }
 }
@@ -170,9 +172,10 @@ TEST(AgainstMpfr, RootsOfAny64BitNumber)
         const std::uint64_t n = random() >> (random() % 64);
         ASSERT_EQ(calc::SqrtExtended(n), ReferenceRoot(n)) << n;
     }
-    for (const std::uint64_t n : { std::uint64_t { 1 }, std::uint64_t { 2 }, (std::uint64_t { 1 } << 62) - 1,
-                                   std::uint64_t { 1 } << 62, ~std::uint64_t { 0 }, ~std::uint64_t { 0 } - 1,
-                                   std::uint64_t { 0xFFFFFFFF } * 0xFFFFFFFF, std::uint64_t { 0xFFFFFFFF } * 0xFFFFFFFF - 1 })
+    for (const std::uint64_t n :
+         { std::uint64_t{ 1 }, std::uint64_t{ 2 }, (std::uint64_t{ 1 } << 62) - 1,
+           std::uint64_t{ 1 } << 62, ~std::uint64_t{ 0 }, ~std::uint64_t{ 0 } - 1,
+           std::uint64_t{ 0xFFFFFFFF } * 0xFFFFFFFF, std::uint64_t{ 0xFFFFFFFF } * 0xFFFFFFFF - 1 })
         EXPECT_EQ(calc::SqrtExtended(n), ReferenceRoot(n)) << n;
 }
 
@@ -184,13 +187,13 @@ TEST(AgainstMpfr, RandomTexts)
     std::cout << "seed " << seed << '\n';
     std::mt19937_64 random(seed);
     for (int i = 0; i < 3'000'000; ++i) {
-        std::uint64_t significand = random() | (std::uint64_t { 1 } << 63);
+        std::uint64_t significand = random() | (std::uint64_t{ 1 } << 63);
         switch (random() % 4) {
         case 0:
-            significand &= ~std::uint64_t { 0 } << (random() % 64);
+            significand &= ~std::uint64_t{ 0 } << (random() % 64);
             break;
         case 1:
-            significand |= ~std::uint64_t { 0 } >> (random() % 64);
+            significand |= ~std::uint64_t{ 0 } >> (random() % 64);
             break;
         default:
             break;
@@ -198,7 +201,8 @@ TEST(AgainstMpfr, RandomTexts)
         const Extended z = Extended::FromParts(false, static_cast<int>(random() % 31), significand);
         const std::string text = calc::FormatResultText(z);
         const std::string reference = ReferenceText(z);
-        ASSERT_EQ(text, reference) << std::hex << significand << " * 2^" << std::dec << z.Exponent() - 63;
+        ASSERT_EQ(text, reference)
+                << std::hex << significand << " * 2^" << std::dec << z.Exponent() - 63;
     }
 }
 
@@ -211,7 +215,8 @@ TEST(AgainstMpfr, AroundPowersOfTen)
         for (int step = 0; step < 2000; ++step) {
             if (mpfr_cmp_ui(*v, 1) >= 0) {
                 const Extended z = ToExtended(*v);
-                ASSERT_EQ(calc::FormatResultText(z), ReferenceText(z)) << power << " less " << step << " units";
+                ASSERT_EQ(calc::FormatResultText(z), ReferenceText(z))
+                        << power << " less " << step << " units";
             }
             mpfr_nextbelow(*v);
         }
@@ -226,14 +231,16 @@ TEST(AgainstMpfr, AroundPowersOfTen)
             if (mpfr_cmp_ui(*v, 1) < 0)
                 continue;
             const Extended z = ToExtended(*v);
-            ASSERT_EQ(calc::FormatResultText(z), ReferenceText(z)) << power << " near the 16th digit";
+            ASSERT_EQ(calc::FormatResultText(z), ReferenceText(z))
+                    << power << " near the 16th digit";
         }
         for (int step = 0; step < 4000; ++step) {
             mpfr_nextabove(*v);
             if (mpfr_cmp_ui(*v, 1) < 0)
                 continue;
             const Extended z = ToExtended(*v);
-            ASSERT_EQ(calc::FormatResultText(z), ReferenceText(z)) << power << " near the 16th digit";
+            ASSERT_EQ(calc::FormatResultText(z), ReferenceText(z))
+                    << power << " near the 16th digit";
         }
     }
 }

@@ -26,8 +26,8 @@
 #include <string>
 
 #ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
+#  include <fcntl.h>
+#  include <io.h>
 #endif
 
 namespace {
@@ -43,14 +43,14 @@ std::string g_out;
 long g_lines = 0;
 long g_mismatches = 0;
 
-void Append(const char* format, auto... args)
+void Append(const char *format, auto... args)
 {
     char buffer[128];
     const int n = std::snprintf(buffer, sizeof buffer, format, args...);
     g_out.append(buffer, std::min(static_cast<std::size_t>(n), sizeof buffer - 1));
 }
 
-void AppendValue(const Extended& e)
+void AppendValue(const Extended &e)
 {
     Append("%s%d:%016" PRIx64, e.IsNegative() ? "-" : "", e.Exponent(), e.Significand());
 }
@@ -68,7 +68,7 @@ void EndLine()
 #ifdef FORMULA_HAVE_X87_ORACLE
 long g_checked = 0;
 
-void Mismatch(const char* what, const std::string& where)
+void Mismatch(const char *what, const std::string &where)
 {
     if (++g_mismatches <= 20)
         std::fprintf(stderr, "mismatch in %s: %s\n", what, where.c_str());
@@ -93,19 +93,20 @@ void WriteProduct(std::int64_t f)
 #endif
 }
 
-Extended RandomNormal(std::mt19937_64& random, int minExponent, int maxExponent)
+Extended RandomNormal(std::mt19937_64 &random, int minExponent, int maxExponent)
 {
     const int span = maxExponent - minExponent + 1;
-    const int exponent = minExponent + static_cast<int>(random() % static_cast<std::uint64_t>(span));
+    const int exponent =
+            minExponent + static_cast<int>(random() % static_cast<std::uint64_t>(span));
     std::uint64_t significand = random();
     // Short significands make exact products, ties and carries common.
     if (random() % 4 == 0)
-        significand &= ~std::uint64_t { 0 } << (random() % 64);
-    return Extended::FromParts(false, exponent, significand | (std::uint64_t { 1 } << 63));
+        significand &= ~std::uint64_t{ 0 } << (random() % 64);
+    return Extended::FromParts(false, exponent, significand | (std::uint64_t{ 1 } << 63));
 }
 
 // One line "a b a*b a/b c round(c)".
-void WriteArithmetic(std::mt19937_64& random)
+void WriteArithmetic(std::mt19937_64 &random)
 {
     const Extended a = RandomNormal(random, -40, 40);
     const Extended b = RandomNormal(random, -40, 40);
@@ -113,7 +114,7 @@ void WriteArithmetic(std::mt19937_64& random)
     const Extended product = calc::MultiplyExtended(a, b);
     const Extended quotient = calc::DivideExtended(a, b);
     const std::uint64_t whole = calc::RoundToWhole(c);
-    for (const Extended& e : { a, b, product, quotient, c }) {
+    for (const Extended &e : { a, b, product, quotient, c }) {
         AppendValue(e);
         g_out += ' ';
     }
@@ -155,7 +156,8 @@ int main()
     for (int i = 0; i < kRandomProducts; ++i)
         WriteProduct(static_cast<std::int32_t>(products()));
 
-    Append("# rounded product, quotient and whole number, std::mt19937_64 seed %" PRIu64 "\n", kArithmeticSeed);
+    Append("# rounded product, quotient and whole number, std::mt19937_64 seed %" PRIu64 "\n",
+           kArithmeticSeed);
     std::mt19937_64 operands(kArithmeticSeed);
     for (int i = 0; i < kRandomOperands; ++i)
         WriteArithmetic(operands);
@@ -166,10 +168,13 @@ int main()
         return 2;
     }
 #ifdef FORMULA_HAVE_X87_ORACLE
-    std::fprintf(stderr, "sample: %ld lines, %ld checked against the 80-bit long double, %ld mismatches\n",
+    std::fprintf(stderr,
+                 "sample: %ld lines, %ld checked against the 80-bit long double, %ld mismatches\n",
                  g_lines, g_checked, g_mismatches);
 #else
-    std::fprintf(stderr, "sample: %ld lines; long double has a %d-bit significand here, nothing to check against\n",
+    std::fprintf(stderr,
+                 "sample: %ld lines; long double has a %d-bit significand here, nothing to check "
+                 "against\n",
                  g_lines, LDBL_MANT_DIG);
 #endif
     return g_mismatches == 0 ? 0 : 1;

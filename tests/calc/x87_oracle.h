@@ -7,15 +7,15 @@
 #include <cfloat>
 
 #if (defined(__x86_64__) || defined(__i386__)) && LDBL_MANT_DIG == 64
-#define FORMULA_HAVE_X87_ORACLE 1
+#  define FORMULA_HAVE_X87_ORACLE 1
 
-#include "calc/extended.h"
+#  include "calc/extended.h"
 
-#include <array>
-#include <cmath>
-#include <cstring>
-#include <cstdint>
-#include <string>
+#  include <array>
+#  include <cmath>
+#  include <cstring>
+#  include <cstdint>
+#  include <string>
 
 namespace oracle {
 
@@ -29,9 +29,10 @@ inline void SetExtendedPrecision()
 }
 
 // Returns the long double with the same value as e.
-inline long double ToLongDouble(const calc::Extended& e)
+inline long double ToLongDouble(const calc::Extended &e)
 {
-    const long double magnitude = std::ldexp(static_cast<long double>(e.Significand()), e.Exponent() - 63);
+    const long double magnitude =
+            std::ldexp(static_cast<long double>(e.Significand()), e.Exponent() - 63);
     return e.IsNegative() ? -magnitude : magnitude;
 }
 
@@ -53,7 +54,7 @@ inline int BinaryExponent(long double z)
 inline long double PowerOfTen(int k)
 {
     static const auto powers = [] {
-        std::array<long double, 19> p {};
+        std::array<long double, 19> p{};
         p[0] = 1;
         for (std::size_t i = 1; i < p.size(); ++i)
             p[i] = p[i - 1] * 10;
@@ -64,7 +65,7 @@ inline long double PowerOfTen(int k)
 
 // Writes the result text of z, with "." as the separator, into out (room for 32 bytes) and
 // returns its length. Every rounding is the hardware's; the digits are handled as characters.
-inline std::size_t WriteText(long double z, char* out)
+inline std::size_t WriteText(long double z, char *out)
 {
     if (z == 0) {
         out[0] = '0';

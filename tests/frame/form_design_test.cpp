@@ -12,18 +12,21 @@ using frame::ControlDesign;
 using frame::ControlKind;
 using frame::kFormDesign;
 
-std::string Name(const ControlDesign& control) { return std::string(control.name); }
+std::string Name(const ControlDesign &control)
+{
+    return std::string(control.name);
+}
 
-bool Overlap(const frame::Rect& a, const frame::Rect& b)
+bool Overlap(const frame::Rect &a, const frame::Rect &b)
 {
     return a.left < b.left + b.width && b.left < a.left + a.width && a.top < b.top + b.height
-        && b.top < a.top + a.height;
+            && b.top < a.top + a.height;
 }
 
 TEST(FormDesign, EveryControlIsFoundByItsOwnNameAndNoOtherName)
 {
     std::set<std::string_view> names;
-    for (const ControlDesign& control : kFormDesign.controls) {
+    for (const ControlDesign &control : kFormDesign.controls) {
         SCOPED_TRACE(Name(control));
         EXPECT_TRUE(names.insert(control.name).second) << "a second control of this name";
         EXPECT_EQ(frame::FindControl(control.name), &control);
@@ -35,9 +38,9 @@ TEST(FormDesign, EveryControlIsFoundByItsOwnNameAndNoOtherName)
 
 TEST(FormDesign, NoTwoControlsOverlapAndAllLieInTheClientArea)
 {
-    const auto& controls = kFormDesign.controls;
+    const auto &controls = kFormDesign.controls;
     for (std::size_t i = 0; i < controls.size(); ++i) {
-        const frame::Rect& box = controls[i].box;
+        const frame::Rect &box = controls[i].box;
         SCOPED_TRACE(Name(controls[i]));
         EXPECT_GT(box.width, 0);
         EXPECT_GT(box.height, 0);
@@ -53,31 +56,33 @@ TEST(FormDesign, NoTwoControlsOverlapAndAllLieInTheClientArea)
 TEST(FormDesign, TheTabStopsAreTheBoxesAndTheButtonNumberedWithoutGaps)
 {
     std::vector<std::string_view> order;
-    for (const ControlDesign& control : kFormDesign.controls) {
+    for (const ControlDesign &control : kFormDesign.controls) {
         SCOPED_TRACE(Name(control));
         const bool takesFocus = control.kind == ControlKind::Edit
-            || control.kind == ControlKind::Button || control.kind == ControlKind::Memo;
+                || control.kind == ControlKind::Button || control.kind == ControlKind::Memo;
         EXPECT_EQ(control.tabOrder != frame::kNoTabStop, takesFocus);
         if (!takesFocus)
             continue;
         ASSERT_GE(control.tabOrder, 0);
         if (order.size() <= std::size_t(control.tabOrder))
             order.resize(std::size_t(control.tabOrder) + 1);
-        EXPECT_TRUE(order[std::size_t(control.tabOrder)].empty()) << "a second control at this place";
+        EXPECT_TRUE(order[std::size_t(control.tabOrder)].empty())
+                << "a second control at this place";
         order[std::size_t(control.tabOrder)] = control.name;
     }
-    EXPECT_EQ(std::count(order.begin(), order.end(), std::string_view()), 0) << "a gap in the tab order";
+    EXPECT_EQ(std::count(order.begin(), order.end(), std::string_view()), 0)
+            << "a gap in the tab order";
 }
 
 TEST(FormDesign, EachLabelNamesABoxThatTakesItsTextAsItsName)
 {
-    for (const ControlDesign& control : kFormDesign.controls) {
+    for (const ControlDesign &control : kFormDesign.controls) {
         SCOPED_TRACE(Name(control));
         if (control.kind != ControlKind::Label) {
             EXPECT_TRUE(control.labelFor.empty());
             continue;
         }
-        const ControlDesign* box = frame::FindControl(control.labelFor);
+        const ControlDesign *box = frame::FindControl(control.labelFor);
         ASSERT_NE(box, nullptr) << "names no control";
         EXPECT_EQ(box->kind, ControlKind::Edit);
         EXPECT_EQ(box->accessibleName, control.text);
@@ -92,7 +97,7 @@ TEST(FormDesign, EachLabelNamesABoxThatTakesItsTextAsItsName)
 TEST(FormDesign, EachPictureFitsItsControlAndIsNamedForScreenReaders)
 {
     int pictures = 0;
-    for (const ControlDesign& control : kFormDesign.controls) {
+    for (const ControlDesign &control : kFormDesign.controls) {
         SCOPED_TRACE(Name(control));
         EXPECT_EQ(control.kind == ControlKind::Picture, !control.picture.file.empty());
         if (control.kind != ControlKind::Picture)
@@ -110,7 +115,7 @@ TEST(FormDesign, EachPictureFitsItsControlAndIsNamedForScreenReaders)
 
 TEST(FormDesign, AnInputBoxIsAsHighAsItsTextAndBorders)
 {
-    for (const ControlDesign& control : kFormDesign.controls) {
+    for (const ControlDesign &control : kFormDesign.controls) {
         SCOPED_TRACE(Name(control));
         if (control.kind == ControlKind::Edit) {
             EXPECT_EQ(control.box.height, kFormDesign.textHeight + kFormDesign.editBorders);
@@ -124,9 +129,9 @@ TEST(FormDesign, TextsKeepTheirCharactersThroughTheBuild)
     // and an asterisk come through as the definition has them.
     EXPECT_EQ(kFormDesign.caption, u"\u0424\u0443\u043d\u043a\u0446\u0438\u044f");
     EXPECT_EQ(frame::FindControl("Button1")->text,
-        u"\u0412\u044b\u0447\u0438\u0441\u043b\u0438\u0442\u044c");
+              u"\u0412\u044b\u0447\u0438\u0441\u043b\u0438\u0442\u044c");
     EXPECT_EQ(frame::FindControl("Memo1")->accessibleName,
-        u"\u0420\u0435\u0437\u0443\u043b\u044c\u0442\u0430\u0442");
+              u"\u0420\u0435\u0437\u0443\u043b\u044c\u0442\u0430\u0442");
     EXPECT_EQ(frame::FindControl("Image1")->accessibleName, u"\u221a(F\u00b2 + F)");
     EXPECT_EQ(frame::FindControl("Image2")->accessibleName, u"F = x * y");
 }

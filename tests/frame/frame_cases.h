@@ -10,8 +10,9 @@
 namespace frame_cases {
 
 // A message and the text the error display shows for it.
-struct FullStopCase {
-    const char* name;
+struct FullStopCase
+{
+    const char *name;
     std::u16string message;
     std::u16string shown;
 };
@@ -20,7 +21,7 @@ inline std::vector<FullStopCase> FullStopCases()
 {
     return {
         { "conversion error", u"'abc' is not a valid integer value",
-            u"'abc' is not a valid integer value." },
+          u"'abc' is not a valid integer value." },
         { "ends in a full stop", u"Done.", u"Done." },
         { "ends in an exclamation mark", u"Stop!", u"Stop!" },
         { "ends in a parenthesis", u"Value (x)", u"Value (x)" },
@@ -48,8 +49,9 @@ inline std::vector<FullStopCase> FullStopCases()
 
 // An executable's file name and the application title derived from it, wherever the file stands:
 // each suite puts the name into a path of its own system.
-struct TitleCase {
-    const char* name;
+struct TitleCase
+{
+    const char *name;
     std::u16string file;
     std::u16string title;
 };
@@ -74,7 +76,7 @@ inline std::vector<TitleCase> TitleCases()
         { "first character outside the basic plane", u"\U0001D400ABC.exe", u"\U0001D400abc" },
         { "name of only an extension", u".hidden", u"" },
         { "long name cut to 255", u"A" + std::u16string(299, u'B') + u".EXE",
-            u"A" + std::u16string(254, u'b') },
+          u"A" + std::u16string(254, u'b') },
     };
 }
 

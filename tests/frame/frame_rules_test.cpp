@@ -14,7 +14,7 @@ namespace {
 std::u16string LowerCase(std::u16string_view text)
 {
     std::u16string lowered(text);
-    for (char16_t& c : lowered) {
+    for (char16_t &c : lowered) {
         if (c >= u'A' && c <= u'Z')
             c = static_cast<char16_t>(c + 32);
         else if (c >= u'\u0410' && c <= u'\u042F')
@@ -35,7 +35,7 @@ std::string Utf8(std::u16string_view text)
 
 TEST(ApplicationTitle, FollowsTheRuleForEachFileName)
 {
-    for (const frame_cases::TitleCase& c : frame_cases::TitleCases()) {
+    for (const frame_cases::TitleCase &c : frame_cases::TitleCases()) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(frame::ApplicationTitle(u"C:\\Tools\\" + c.file, u'\\', LowerCase), c.title);
         EXPECT_EQ(frame::ApplicationTitle(u"/usr/bin/" + c.file, u'/', LowerCase), c.title);
@@ -45,7 +45,8 @@ TEST(ApplicationTitle, FollowsTheRuleForEachFileName)
 
 TEST(ApplicationTitle, OnlyTheGivenSeparatorEndsTheFolders)
 {
-    struct TitleCase {
+    struct TitleCase
+    {
         std::u16string path;
         char16_t separator;
         std::u16string title;
@@ -61,7 +62,7 @@ TEST(ApplicationTitle, OnlyTheGivenSeparatorEndsTheFolders)
         // A folder in Cyrillic is passed over like any other.
         { u"C:\\Программы\\КАЛЬКУЛЯТОР.EXE", u'\\', u"Калькулятор" },
     };
-    for (const TitleCase& c : cases) {
+    for (const TitleCase &c : cases) {
         SCOPED_TRACE(Utf8(c.path));
         EXPECT_EQ(frame::ApplicationTitle(c.path, c.separator, LowerCase), c.title);
     }
@@ -82,8 +83,9 @@ TEST(ApplicationTitle, LowerCasesOnlyWhatFollowsTheFirstCharacter)
 
 TEST(ApplicationTitle, IsCutTo255CodeUnitsWithoutSplittingASurrogatePair)
 {
-    struct LengthCase {
-        const char* name;
+    struct LengthCase
+    {
+        const char *name;
         std::u16string file;
         std::size_t expected;
     };
@@ -98,10 +100,10 @@ TEST(ApplicationTitle, IsCutTo255CodeUnitsWithoutSplittingASurrogatePair)
         // A pair at units 253-254 ends exactly at the cut and stays.
         { "pair before the cut", std::u16string(253, u'a') + u"\U0001F600" + u"bbb", 255 },
     };
-    for (const LengthCase& c : cases) {
+    for (const LengthCase &c : cases) {
         SCOPED_TRACE(c.name);
-        const std::u16string title
-            = frame::ApplicationTitle(u"C:\\Tools\\" + c.file + u".exe", u'\\', LowerCase);
+        const std::u16string title =
+                frame::ApplicationTitle(u"C:\\Tools\\" + c.file + u".exe", u'\\', LowerCase);
         ASSERT_EQ(title.size(), c.expected);
         EXPECT_EQ(title, c.file.substr(0, c.expected));
     }
@@ -109,7 +111,7 @@ TEST(ApplicationTitle, IsCutTo255CodeUnitsWithoutSplittingASurrogatePair)
 
 TEST(WithFullStop, AppendsAFullStopAfterCodesAbove46Only)
 {
-    for (const frame_cases::FullStopCase& c : frame_cases::FullStopCases()) {
+    for (const frame_cases::FullStopCase &c : frame_cases::FullStopCases()) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(frame::WithFullStop(c.message), c.shown);
         EXPECT_EQ(frame::NeedsFullStop(c.message), c.shown.size() > c.message.size());
@@ -118,8 +120,9 @@ TEST(WithFullStop, AppendsAFullStopAfterCodesAbove46Only)
 
 TEST(LastResortText, FollowsTheReportFormat)
 {
-    struct ReportCase {
-        const char* name;
+    struct ReportCase
+    {
+        const char *name;
         std::u16string message;
         std::u16string lineBreak;
         std::u16string tail;
@@ -131,21 +134,22 @@ TEST(LastResortText, FollowsTheReportFormat)
         { "stop after any other ending", u"Stop!", u"\n", u"\nStop!.\n" },
         { "directives stay as they are", u"%s%n%x %p", u"\n", u"\n%s%n%x %p.\n" },
     };
-    for (const ReportCase& c : cases) {
+    for (const ReportCase &c : cases) {
         SCOPED_TRACE(c.name);
         const std::u16string text = frame::LastResortText(
-            u"EOutOfMemory", u"formula.exe", std::uintptr_t { 0x4A2B }, c.message, c.lineBreak);
-        const std::u16string address = sizeof(void*) == 8 ? u"0000000000004A2B" : u"00004A2B";
-        EXPECT_EQ(text, u"Exception EOutOfMemory in module formula.exe at " + address + u"." + c.tail);
+                u"EOutOfMemory", u"formula.exe", std::uintptr_t{ 0x4A2B }, c.message, c.lineBreak);
+        const std::u16string address = sizeof(void *) == 8 ? u"0000000000004A2B" : u"00004A2B";
+        EXPECT_EQ(text,
+                  u"Exception EOutOfMemory in module formula.exe at " + address + u"." + c.tail);
     }
 }
 
 TEST(LastResortText, WritesTheWholeAddressInUpperCase)
 {
-    const std::uintptr_t address = sizeof(void*) == 8 ? std::uintptr_t(0xFEDCBA9876543210ull)
-                                                      : std::uintptr_t(0xFEDCBA98u);
+    const std::uintptr_t address = sizeof(void *) == 8 ? std::uintptr_t(0xFEDCBA9876543210ull)
+                                                       : std::uintptr_t(0xFEDCBA98u);
     const std::u16string text = frame::LastResortText(u"E", u"m", address, u"", u"\n");
-    const std::u16string digits = sizeof(void*) == 8 ? u"FEDCBA9876543210" : u"FEDCBA98";
+    const std::u16string digits = sizeof(void *) == 8 ? u"FEDCBA9876543210" : u"FEDCBA98";
     EXPECT_EQ(text, u"Exception E in module m at " + digits + u".\n\n");
 }
 

@@ -9,16 +9,17 @@ using frame::Size;
 
 TEST(ScaledRect, DesignTextHeightChangesNothing)
 {
-    const Rect memo { 80, 200, 161, 25 };
+    const Rect memo{ 80, 200, 161, 25 };
     EXPECT_EQ(frame::ScaledRect(memo, 13, 13), memo);
     EXPECT_EQ(frame::ScaledRect(memo, 16, 16), memo);
     // Against another design text height the same rectangle is rescaled.
-    EXPECT_EQ(frame::ScaledRect(memo, 13, 16), (Rect { 65, 163, 131, 20 }));
+    EXPECT_EQ(frame::ScaledRect(memo, 13, 16), (Rect{ 65, 163, 131, 20 }));
 }
 
 TEST(ScaledRect, EdgesAreScaledAndRoundedSoWidthsFollowFromThem)
 {
-    struct Case {
+    struct Case
+    {
         Rect design;
         int textHeight;
         Rect scaled;
@@ -36,8 +37,9 @@ TEST(ScaledRect, EdgesAreScaledAndRoundedSoWidthsFollowFromThem)
         // edges 1.46 -> 1 and 2.92 -> 3 give 2.
         { { 1, 1, 1, 1 }, 19, { 1, 1, 2, 2 } },
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.design.left << "," << c.design.top << " T=" << c.textHeight);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.design.left << "," << c.design.top << " T=" << c.textHeight);
         EXPECT_EQ(frame::ScaledRect(c.design, c.textHeight, 13), c.scaled);
     }
 }
@@ -53,15 +55,16 @@ TEST(ScaleRounded, HalvesRoundAwayFromZero)
 
 TEST(ProportionalSize, APictureThatFitsIsDrawnAtItsOwnSizeAndNeverEnlarged)
 {
-    EXPECT_EQ(frame::ProportionalSize({ 77, 46 }, { 81, 49 }), (Size { 77, 46 }));
-    EXPECT_EQ(frame::ProportionalSize({ 61, 20 }, { 65, 25 }), (Size { 61, 20 }));
-    EXPECT_EQ(frame::ProportionalSize({ 61, 20 }, { 61, 20 }), (Size { 61, 20 }));
-    EXPECT_EQ(frame::ProportionalSize({ 77, 46 }, { 800, 600 }), (Size { 77, 46 }));
+    EXPECT_EQ(frame::ProportionalSize({ 77, 46 }, { 81, 49 }), (Size{ 77, 46 }));
+    EXPECT_EQ(frame::ProportionalSize({ 61, 20 }, { 65, 25 }), (Size{ 61, 20 }));
+    EXPECT_EQ(frame::ProportionalSize({ 61, 20 }, { 61, 20 }), (Size{ 61, 20 }));
+    EXPECT_EQ(frame::ProportionalSize({ 77, 46 }, { 800, 600 }), (Size{ 77, 46 }));
 }
 
 TEST(ProportionalSize, ShrinksKeepingProportionsWithLengthsCutToWholeNumbers)
 {
-    struct Case {
+    struct Case
+    {
         Size picture;
         Size control;
         Size drawn;
@@ -80,7 +83,7 @@ TEST(ProportionalSize, ShrinksKeepingProportionsWithLengthsCutToWholeNumbers)
         // A square counts as not wider than high: height first, then the width limit.
         { { 50, 50 }, { 30, 40 }, { 30, 30 } },
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.picture.width << "x" << c.picture.height << " in "
                                         << c.control.width << "x" << c.control.height);
         EXPECT_EQ(frame::ProportionalSize(c.picture, c.control), c.drawn);
@@ -89,13 +92,14 @@ TEST(ProportionalSize, ShrinksKeepingProportionsWithLengthsCutToWholeNumbers)
 
 TEST(ProportionalSize, EmptyPictureOrControlDrawsNothing)
 {
-    EXPECT_EQ(frame::ProportionalSize({ 0, 0 }, { 81, 49 }), (Size {}));
-    EXPECT_EQ(frame::ProportionalSize({ 77, 46 }, { 0, 49 }), (Size {}));
+    EXPECT_EQ(frame::ProportionalSize({ 0, 0 }, { 81, 49 }), (Size{}));
+    EXPECT_EQ(frame::ProportionalSize({ 77, 46 }, { 0, 49 }), (Size{}));
 }
 
 TEST(ProportionalSize, AControlWithNoAreaGetsAZeroSizeAndAPictureWithNoneKeepsItsOwn)
 {
-    struct Case {
+    struct Case
+    {
         Size picture;
         Size control;
         Size drawn;
@@ -112,7 +116,7 @@ TEST(ProportionalSize, AControlWithNoAreaGetsAZeroSizeAndAPictureWithNoneKeepsIt
         { { 20, 0 }, { 81, 49 }, { 20, 0 } },
         { { 0, 0 }, { 0, 0 }, { 0, 0 } },
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.picture.width << "x" << c.picture.height << " in "
                                         << c.control.width << "x" << c.control.height);
         EXPECT_EQ(frame::ProportionalSize(c.picture, c.control), c.drawn);

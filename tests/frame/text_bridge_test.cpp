@@ -40,7 +40,8 @@ std::u16string Units(std::uint32_t code)
 {
     if (code < 0x10000)
         return std::u16string(1, char16_t(code));
-    return { char16_t(0xD800 + ((code - 0x10000) >> 10)), char16_t(0xDC00 + ((code - 0x10000) & 0x3FF)) };
+    return { char16_t(0xD800 + ((code - 0x10000) >> 10)),
+             char16_t(0xDC00 + ((code - 0x10000) & 0x3FF)) };
 }
 
 std::string Hex(std::string_view bytes)
@@ -55,8 +56,9 @@ std::string Hex(std::string_view bytes)
 }
 
 // Texts in both forms: each converts to the other exactly.
-struct BothFormsCase {
-    const char* name;
+struct BothFormsCase
+{
+    const char *name;
     std::u16string units;
     std::string bytes;
 };
@@ -76,9 +78,9 @@ TEST(TextBridge, WellFormedTextsAndLoneHalvesConvertBothWays)
         { "halves in the wrong order", u"\xDC00\xD800", "\xED\xB0\x80\xED\xA0\x80" },
         { "a pair, then a lone half", u"\xD83D\xDE00\xD83D", "\xF0\x9F\x98\x80\xED\xA0\xBD" },
         { "the replacement character and its neighbours", u"\xFFFD\xFFFF\x0001\x001B",
-            "\xEF\xBF\xBD\xEF\xBF\xBF\x01\x1B" },
+          "\xEF\xBF\xBD\xEF\xBF\xBF\x01\x1B" },
     };
-    for (const BothFormsCase& c : cases) {
+    for (const BothFormsCase &c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Hex(Utf8FromUtf16(c.units)), Hex(c.bytes));
         EXPECT_EQ(Utf16FromUtf8(c.bytes), c.units);
@@ -94,7 +96,7 @@ TEST(TextBridge, EveryTextComesBackExactly)
         u"\xD800\xD800\xDC00\xDC00", // a pair between two lone halves
         std::u16string(100000, u'\xDFFF'),
     };
-    for (const std::u16string& text : texts) {
+    for (const std::u16string &text : texts) {
         SCOPED_TRACE(testing::Message() << "length " << text.size());
         EXPECT_EQ(Utf16FromUtf8(Utf8FromUtf16(text)), text);
     }
@@ -120,7 +122,7 @@ TEST(TextBridge, EveryCodeInItsOwnFormAndNoOther)
     // U+FFFD and its second is read afresh.
     for (std::uint32_t first = 0x80; first <= 0xFF; ++first) {
         for (std::uint32_t second = 0; second <= 0xFF; ++second) {
-            const std::string bytes { char(first), char(second) };
+            const std::string bytes{ char(first), char(second) };
             const bool twoByteForm = first >= 0xC2 && first <= 0xDF && (second & 0xC0) == 0x80;
             if (twoByteForm)
                 continue;
@@ -132,8 +134,9 @@ TEST(TextBridge, EveryCodeInItsOwnFormAndNoOther)
 }
 
 // Bytes that start no sequence, and the text they give.
-struct BadBytesCase {
-    const char* name;
+struct BadBytesCase
+{
+    const char *name;
     std::string bytes;
     std::u16string units;
 };
@@ -146,12 +149,16 @@ TEST(TextBridge, BytesThatStartNoSequenceBecomeReplacementCharacters)
         { "an overlong three-byte form", "\xE0\x80\xAF", u"\xFFFD\xFFFD\xFFFD" },
         { "an overlong four-byte form", "\xF0\x8F\xBF\xBF", u"\xFFFD\xFFFD\xFFFD\xFFFD" },
         { "cut short by the end", "\xE2\x82", u"\xFFFD\xFFFD" },
-        { "cut short by an ASCII byte", "\xE2\x82" "1", u"\xFFFD\xFFFD" "1" },
+        { "cut short by an ASCII byte",
+          "\xE2\x82"
+          "1",
+          u"\xFFFD\xFFFD"
+          "1" },
         { "cut short by a lead byte", "\xE2\xD0\xA4", u"\xFFFD\u0424" },
         { "past U+10FFFF", "\xF4\x90\x80\x80", u"\xFFFD\xFFFD\xFFFD\xFFFD" },
         { "a lead byte of no sequence", "\xF5\xFF", u"\xFFFD\xFFFD" },
     };
-    for (const BadBytesCase& c : cases) {
+    for (const BadBytesCase &c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Utf16FromUtf8(c.bytes), c.units);
     }

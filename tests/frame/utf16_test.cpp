@@ -20,15 +20,15 @@ TEST(Utf16Classes, SurrogateHalvesAndTheirLimits)
 
 TEST(Utf16Classes, BidiControlsAreExactlyTheMarksEmbeddingsOverridesAndIsolates)
 {
-    const std::uint32_t controls[] = { 0x061C, 0x200E, 0x200F, 0x202A, 0x202B, 0x202C, 0x202D,
-        0x202E, 0x2066, 0x2067, 0x2068, 0x2069 };
+    const std::uint32_t controls[] = { 0x061C, 0x200E, 0x200F, 0x202A, 0x202B, 0x202C,
+                                       0x202D, 0x202E, 0x2066, 0x2067, 0x2068, 0x2069 };
     for (const std::uint32_t unit : controls) {
         SCOPED_TRACE(unit);
         EXPECT_TRUE(frame::IsBidiControl(unit));
     }
     // The neighbours of each range, and right-to-left letters, which are text.
-    const std::uint32_t others[] = { 0x061B, 0x061D, 0x200D, 0x2010, 0x2029, 0x202F, 0x2065,
-        0x206A, 0x05E9, 0x0627, u'a', 0 };
+    const std::uint32_t others[] = { 0x061B, 0x061D, 0x200D, 0x2010, 0x2029, 0x202F,
+                                     0x2065, 0x206A, 0x05E9, 0x0627, u'a',   0 };
     for (const std::uint32_t unit : others) {
         SCOPED_TRACE(unit);
         EXPECT_FALSE(frame::IsBidiControl(unit));

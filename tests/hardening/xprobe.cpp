@@ -34,28 +34,28 @@ using Reply = std::unique_ptr<void, decltype(&std::free)>;
 double WallSeconds()
 {
     return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch())
-        .count();
+            .count();
 }
 
 std::int64_t MonotonicMs()
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
 }
 
-xcb_atom_t Atom(xcb_connection_t* connection, std::string_view name)
+xcb_atom_t Atom(xcb_connection_t *connection, std::string_view name)
 {
-    Reply reply(xcb_intern_atom_reply(connection,
-                                      xcb_intern_atom(connection, 0, std::uint16_t(name.size()),
-                                                      name.data()),
-                                      nullptr),
+    Reply reply(xcb_intern_atom_reply(
+                        connection,
+                        xcb_intern_atom(connection, 0, std::uint16_t(name.size()), name.data()),
+                        nullptr),
                 &std::free);
-    return reply ? static_cast<xcb_intern_atom_reply_t*>(reply.get())->atom
+    return reply ? static_cast<xcb_intern_atom_reply_t *>(reply.get())->atom
                  : xcb_atom_t(XCB_ATOM_NONE);
 }
 
-std::string Property(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property)
+std::string Property(xcb_connection_t *connection, xcb_window_t window, xcb_atom_t property)
 {
     Reply reply(xcb_get_property_reply(connection,
                                        xcb_get_property(connection, 0, window, property,
@@ -64,29 +64,29 @@ std::string Property(xcb_connection_t* connection, xcb_window_t window, xcb_atom
                 &std::free);
     if (!reply)
         return {};
-    auto* value = static_cast<xcb_get_property_reply_t*>(reply.get());
-    return std::string(static_cast<const char*>(xcb_get_property_value(value)),
+    auto *value = static_cast<xcb_get_property_reply_t *>(reply.get());
+    return std::string(static_cast<const char *>(xcb_get_property_value(value)),
                        std::size_t(xcb_get_property_value_length(value)));
 }
 
 // Waits for the next event until the deadline; returns null at the deadline or when the
 // connection breaks.
-xcb_generic_event_t* NextEvent(xcb_connection_t* connection, std::int64_t deadline)
+xcb_generic_event_t *NextEvent(xcb_connection_t *connection, std::int64_t deadline)
 {
     for (;;) {
-        if (xcb_generic_event_t* event = xcb_poll_for_event(connection))
+        if (xcb_generic_event_t *event = xcb_poll_for_event(connection))
             return event;
         if (xcb_connection_has_error(connection))
             return nullptr;
         const std::int64_t left = deadline - MonotonicMs();
         if (left <= 0)
             return nullptr;
-        pollfd descriptor { xcb_get_file_descriptor(connection), POLLIN, 0 };
+        pollfd descriptor{ xcb_get_file_descriptor(connection), POLLIN, 0 };
         poll(&descriptor, 1, int(left));
     }
 }
 
-int Ping(xcb_connection_t* connection, xcb_screen_t* screen, xcb_window_t window, int timeoutMs)
+int Ping(xcb_connection_t *connection, xcb_screen_t *screen, xcb_window_t window, int timeoutMs)
 {
     const xcb_atom_t protocols = Atom(connection, "WM_PROTOCOLS");
     const xcb_atom_t ping = Atom(connection, "_NET_WM_PING");
@@ -97,7 +97,7 @@ int Ping(xcb_connection_t* connection, xcb_screen_t* screen, xcb_window_t window
 
     // A serial of our own in the timestamp field tells our answer from any other.
     const std::uint32_t serial = std::uint32_t(MonotonicMs()) | 1u;
-    xcb_client_message_event_t message {};
+    xcb_client_message_event_t message{};
     message.response_type = XCB_CLIENT_MESSAGE;
     message.format = 32;
     message.window = window;
@@ -107,17 +107,17 @@ int Ping(xcb_connection_t* connection, xcb_screen_t* screen, xcb_window_t window
     message.data.data32[2] = window;
     const auto started = std::chrono::steady_clock::now();
     xcb_send_event(connection, 0, window, XCB_EVENT_MASK_NO_EVENT,
-                   reinterpret_cast<const char*>(&message));
+                   reinterpret_cast<const char *>(&message));
     xcb_flush(connection);
 
     const std::int64_t deadline = MonotonicMs() + timeoutMs;
-    while (xcb_generic_event_t* event = NextEvent(connection, deadline)) {
+    while (xcb_generic_event_t *event = NextEvent(connection, deadline)) {
         const bool answer = (event->response_type & 0x7f) == XCB_CLIENT_MESSAGE
-            && reinterpret_cast<xcb_client_message_event_t*>(event)->data.data32[1] == serial;
+                && reinterpret_cast<xcb_client_message_event_t *>(event)->data.data32[1] == serial;
         std::free(event);
         if (answer) {
-            const std::chrono::duration<double, std::milli> took
-                = std::chrono::steady_clock::now() - started;
+            const std::chrono::duration<double, std::milli> took =
+                    std::chrono::steady_clock::now() - started;
             std::printf("%.1f\n", took.count());
             return 0;
         }
@@ -126,7 +126,7 @@ int Ping(xcb_connection_t* connection, xcb_screen_t* screen, xcb_window_t window
     return 1;
 }
 
-int AwaitMap(xcb_connection_t* connection, xcb_screen_t* screen, const std::string& name,
+int AwaitMap(xcb_connection_t *connection, xcb_screen_t *screen, const std::string &name,
              int timeoutMs)
 {
     const xcb_atom_t netName = Atom(connection, "_NET_WM_NAME");
@@ -137,10 +137,10 @@ int AwaitMap(xcb_connection_t* connection, xcb_screen_t* screen, const std::stri
     std::fflush(stdout);
 
     const std::int64_t deadline = MonotonicMs() + timeoutMs;
-    while (xcb_generic_event_t* event = NextEvent(connection, deadline)) {
+    while (xcb_generic_event_t *event = NextEvent(connection, deadline)) {
         if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY) {
             const double at = WallSeconds();
-            const xcb_window_t window = reinterpret_cast<xcb_map_notify_event_t*>(event)->window;
+            const xcb_window_t window = reinterpret_cast<xcb_map_notify_event_t *>(event)->window;
             if (Property(connection, window, netName) == name
                 || Property(connection, window, XCB_ATOM_WM_NAME) == name) {
                 std::free(event);
@@ -156,21 +156,22 @@ int AwaitMap(xcb_connection_t* connection, xcb_screen_t* screen, const std::stri
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: xprobe ping WINDOW [TIMEOUT_MS]\n"
-                         "       xprobe await-map NAME [TIMEOUT_MS]\n");
+    std::fprintf(stderr,
+                 "usage: xprobe ping WINDOW [TIMEOUT_MS]\n"
+                 "       xprobe await-map NAME [TIMEOUT_MS]\n");
     return 2;
 }
 
 } // namespace
 
-int main(int argc, char* argv[])
+int main(int argc, char *argv[])
 {
     if (argc < 3)
         return Usage();
     const std::string_view command = argv[1];
     const int timeoutMs = argc > 3 ? std::atoi(argv[3]) : kDefaultTimeoutMs;
     int screenNumber = 0;
-    xcb_connection_t* connection = xcb_connect(nullptr, &screenNumber);
+    xcb_connection_t *connection = xcb_connect(nullptr, &screenNumber);
     if (xcb_connection_has_error(connection)) {
         std::fprintf(stderr, "xprobe: cannot open the display\n");
         return 2;

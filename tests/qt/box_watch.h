@@ -9,7 +9,8 @@
 #include <functional>
 
 // What a test saw of the message boxes that opened while an action ran.
-struct SeenBoxes {
+struct SeenBoxes
+{
     int count = 0;
     QString caption;
     QString text;
@@ -26,15 +27,15 @@ struct SeenBoxes {
 // Runs action and closes every message box that opens meanwhile with its OK button, recording
 // the last one. The boxes are found as a person would see them: among the top-level widgets,
 // from a timer that runs inside the box's own event loop.
-inline SeenBoxes CloseBoxesDuring(const std::function<void()>& action)
+inline SeenBoxes CloseBoxesDuring(const std::function<void()> &action)
 {
     SeenBoxes seen;
     QList<QPointer<QMessageBox>> handled;
     QTimer watch;
     watch.setInterval(5);
     QObject::connect(&watch, &QTimer::timeout, &watch, [&] {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            auto* box = qobject_cast<QMessageBox*>(widget);
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            auto *box = qobject_cast<QMessageBox *>(widget);
             if (!box || !box->isVisible() || handled.contains(box))
                 continue;
             handled.append(box);

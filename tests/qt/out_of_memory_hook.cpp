@@ -13,14 +13,14 @@
 
 namespace {
 
-std::atomic<bool> g_failing { false };
+std::atomic<bool> g_failing{ false };
 std::thread::id g_mainThread;
 
-void* Allocate(std::size_t size)
+void *Allocate(std::size_t size)
 {
     if (g_failing.load() && std::this_thread::get_id() == g_mainThread)
         throw std::bad_alloc();
-    if (void* memory = std::malloc(size ? size : 1))
+    if (void *memory = std::malloc(size ? size : 1))
         return memory;
     throw std::bad_alloc();
 }
@@ -37,11 +37,29 @@ void FailOnceTheLoopRuns()
 
 } // namespace
 
-void* operator new(std::size_t size) { return Allocate(size); }
-void* operator new[](std::size_t size) { return Allocate(size); }
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete[](void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
+void *operator new(std::size_t size)
+{
+    return Allocate(size);
+}
+void *operator new[](std::size_t size)
+{
+    return Allocate(size);
+}
+void operator delete(void *memory) noexcept
+{
+    std::free(memory);
+}
+void operator delete[](void *memory) noexcept
+{
+    std::free(memory);
+}
+void operator delete(void *memory, std::size_t) noexcept
+{
+    std::free(memory);
+}
+void operator delete[](void *memory, std::size_t) noexcept
+{
+    std::free(memory);
+}
 
 Q_COREAPP_STARTUP_FUNCTION(FailOnceTheLoopRuns)

@@ -15,14 +15,15 @@
 
 namespace {
 
-class EndSessionOnShow : public QObject {
+class EndSessionOnShow : public QObject
+{
 public:
     using QObject::QObject;
 
-    bool eventFilter(QObject* watched, QEvent* event) override
+    bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() != QEvent::Show || !watched->isWidgetType()
-            || !static_cast<QWidget*>(watched)->isWindow())
+            || !static_cast<QWidget *>(watched)->isWindow())
             return false;
         sigset_t alarm;
         sigemptyset(&alarm);
@@ -37,7 +38,8 @@ public:
 
 void EndTheSessionAtTheFirstShow()
 {
-    QCoreApplication::instance()->installEventFilter(new EndSessionOnShow(QCoreApplication::instance()));
+    QCoreApplication::instance()->installEventFilter(
+            new EndSessionOnShow(QCoreApplication::instance()));
 }
 
 } // namespace

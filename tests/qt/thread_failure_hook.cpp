@@ -18,7 +18,7 @@ rlim_t AddressSpaceInUse()
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
+    for (const QByteArray &line : status.readAll().split('\n')) {
         if (line.startsWith("VmSize:"))
             return rlim_t(line.mid(7).trimmed().split(' ').value(0).toULongLong()) << 10;
     }
@@ -31,9 +31,9 @@ void StartAThreadTooLargeOnceTheLoopRuns()
         // Room for the program's own small allocations, none for a stack of a gigabyte.
         constexpr rlim_t kRoom = rlim_t(256) << 20;
         const rlim_t limit = AddressSpaceInUse() + kRoom;
-        const rlimit lowered { limit, limit };
+        const rlimit lowered{ limit, limit };
         setrlimit(RLIMIT_AS, &lowered);
-        auto* thread = QThread::create([] { });
+        auto *thread = QThread::create([] {});
         thread->setParent(QCoreApplication::instance());
         thread->setStackSize(1u << 30);
         thread->start();

@@ -33,13 +33,14 @@
 #include <vector>
 
 #if defined(__i386__) || defined(__x86_64__)
-#include <fpu_control.h>
+#  include <fpu_control.h>
 #endif
 
 namespace {
 
 // A handler that fails the way the test asks, reached through the same guard as Button1Click.
-class Failing : public QObject {
+class Failing : public QObject
+{
 public:
     std::function<void()> failure;
     int calls = 0;
@@ -51,9 +52,10 @@ public:
 };
 
 // An object whose event handling fails: only the notify net stands between it and Qt.
-class FailingReceiver : public QObject {
+class FailingReceiver : public QObject
+{
 protected:
-    bool event(QEvent* event) override
+    bool event(QEvent *event) override
     {
         if (event->type() == QEvent::User)
             throw calc::EConvertError("'event' is not a valid integer value");
@@ -64,35 +66,36 @@ protected:
 using Failure = std::function<void()>;
 
 // The locale variables that the tests change, as the suite found them.
-struct FoundVariable {
-    const char* name;
+struct FoundVariable
+{
+    const char *name;
     bool set;
     QByteArray value;
 };
-const std::vector<FoundVariable>& FoundLocaleVariables()
+const std::vector<FoundVariable> &FoundLocaleVariables()
 {
     static const std::vector<FoundVariable> found = [] {
         std::vector<FoundVariable> variables;
-        for (const char* name : { "LC_ALL", "LC_NUMERIC", "LANG" })
+        for (const char *name : { "LC_ALL", "LC_NUMERIC", "LANG" })
             variables.push_back({ name, qEnvironmentVariableIsSet(name), qgetenv(name) });
         return variables;
     }();
     return found;
 }
 
-const QString kAddress = QStringLiteral("[0-9A-F]{%1}").arg(sizeof(void*) * 2);
+const QString kAddress = QStringLiteral("[0-9A-F]{%1}").arg(sizeof(void *) * 2);
 
 // Runs action and, for the first message box that opens meanwhile, calls inspect with it while
 // it is on screen; then closes it with its OK button. Returns how many boxes opened.
-int InspectBoxDuring(
-    const std::function<void()>& action, const std::function<void(QMessageBox*)>& inspect)
+int InspectBoxDuring(const std::function<void()> &action,
+                     const std::function<void(QMessageBox *)> &inspect)
 {
     int count = 0;
     QTimer watch;
     watch.setInterval(5);
     QObject::connect(&watch, &QTimer::timeout, &watch, [&] {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            auto* box = qobject_cast<QMessageBox*>(widget);
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            auto *box = qobject_cast<QMessageBox *>(widget);
             if (!box || !box->isVisible())
                 continue;
             if (++count == 1)
@@ -107,7 +110,8 @@ int InspectBoxDuring(
 
 // What the box showed of its text: the view's text, whether each line fits the view's width,
 // the number of lines, whether it scrolls, and whether the text can be selected.
-struct ShownText {
+struct ShownText
+{
     bool found = false;
     QString text;
     bool linesFit = true;
@@ -135,23 +139,22 @@ struct ShownText {
     QString detailedText;
 };
 
-ShownText ShownIn(QMessageBox* box)
+ShownText ShownIn(QMessageBox *box)
 {
     ShownText shown;
     shown.label = box->text();
     shown.buttons = int(box->buttons().size());
     shown.detailedText = box->detailedText();
-    if (auto* label = box->findChild<QLabel*>("qt_msgbox_label"))
+    if (auto *label = box->findChild<QLabel *>("qt_msgbox_label"))
         shown.labelVisible = label->isVisible();
-    auto* view = box->findChild<QPlainTextEdit*>();
+    auto *view = box->findChild<QPlainTextEdit *>();
     if (!view || !view->isVisible())
         return shown;
     shown.found = true;
     shown.text = view->toPlainText();
     const int width = view->viewport()->width();
-    for (QTextBlock block = view->document()->firstBlock(); block.isValid();
-         block = block.next()) {
-        QTextLayout* layout = block.layout();
+    for (QTextBlock block = view->document()->firstBlock(); block.isValid(); block = block.next()) {
+        QTextLayout *layout = block.layout();
         const QString paragraph = block.text();
         for (int i = 0; i < layout->lineCount(); ++i) {
             ++shown.lines;
@@ -169,8 +172,8 @@ ShownText ShownIn(QMessageBox* box)
     if (view->document()->firstBlock().layout()->lineCount() > 0)
         shown.lineHeight = view->document()->firstBlock().layout()->lineAt(0).height();
 
-    const Qt::TextInteractionFlags selectable
-        = Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard;
+    const Qt::TextInteractionFlags selectable =
+            Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard;
     shown.selectable = (view->textInteractionFlags() & selectable) == selectable;
     const QTextBlock first = view->document()->firstBlock();
     shown.direction = first.textDirection();
@@ -202,7 +205,8 @@ int DigitsForWidth(int width)
 
 Q_DECLARE_METATYPE(Failure)
 
-class TstApplication : public QObject {
+class TstApplication : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -240,12 +244,13 @@ void TstApplication::applicationTitle_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("title");
-    for (const frame_cases::TitleCase& c : frame_cases::TitleCases())
+    for (const frame_cases::TitleCase &c : frame_cases::TitleCases())
         QTest::newRow(c.name) << "/usr/bin/" + QString::fromStdU16String(c.file)
                               << QString::fromStdU16String(c.title);
-    QTest::newRow("full stop in a directory name") << "/home/u/My.Apps/Calc.Exe" << "Calc";
+    QTest::newRow("full stop in a directory name") << "/home/u/My.Apps/Calc.Exe"
+                                                   << "Calc";
     QTest::newRow("backslash is an ordinary character") << "/srv/C:\\TOOLS\\CALC.EXE"
-                                                       << "C:\\tools\\calc";
+                                                        << "C:\\tools\\calc";
 }
 
 void TstApplication::applicationTitle()
@@ -263,8 +268,7 @@ void TstApplication::commandNaming_data()
     // In a directory of the test's own: "formula" stands for the executable, "MyCalc" and
     // ".hidden" are symbolic links to it, "hard" a second name of it, "other" another
     // executable, and bin/MyCalc a link that a search finds before the one in the directory.
-    const auto row = [](const char* name, const char* command, const char* searchPath,
-                        bool names) {
+    const auto row = [](const char *name, const char *command, const char *searchPath, bool names) {
         QTest::newRow(name) << QByteArray(command) << QByteArray(searchPath) << names;
     };
     row("the executable by its path", "@/formula", "", true);
@@ -293,7 +297,7 @@ void TstApplication::commandNaming()
     QVERIFY(directory.isValid());
     const QByteArray root = QFile::encodeName(directory.path());
     const QByteArray executable = root + "/formula";
-    for (const QByteArray& name : { executable, root + "/other", root + "/bin/MyCalc" }) {
+    for (const QByteArray &name : { executable, root + "/other", root + "/bin/MyCalc" }) {
         QDir().mkpath(QFile::decodeName(root + "/bin"));
         QFile file(QFile::decodeName(name));
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -327,7 +331,7 @@ void TstApplication::fullStop_data()
 {
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("shown");
-    for (const frame_cases::FullStopCase& c : frame_cases::FullStopCases())
+    for (const frame_cases::FullStopCase &c : frame_cases::FullStopCases())
         QTest::newRow(c.name) << QString::fromStdU16String(c.message)
                               << QString::fromStdU16String(c.shown);
 }
@@ -343,22 +347,27 @@ void TstApplication::lastResortText_data()
 {
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("ending");
-    QTest::newRow("message gets a full stop") << "disk full" << "disk full.";
-    QTest::newRow("full stop not doubled") << "Done." << "Done.";
-    QTest::newRow("question mark gets one too") << "Ready?" << "Ready?.";
-    QTest::newRow("empty message") << "" << "";
-    QTest::newRow("percent sign and %1 stay") << "50% of %1" << "50% of %1.";
+    QTest::newRow("message gets a full stop") << "disk full"
+                                              << "disk full.";
+    QTest::newRow("full stop not doubled") << "Done."
+                                           << "Done.";
+    QTest::newRow("question mark gets one too") << "Ready?"
+                                                << "Ready?.";
+    QTest::newRow("empty message") << ""
+                                   << "";
+    QTest::newRow("percent sign and %1 stay") << "50% of %1"
+                                              << "50% of %1.";
 }
 
 void TstApplication::lastResortText()
 {
     QFETCH(QString, message);
     QFETCH(QString, ending);
-    const auto* address = reinterpret_cast<const void*>(quintptr(0xBEEF));
-    const QString zeros(int(sizeof(void*) * 2) - 4, u'0');
+    const auto *address = reinterpret_cast<const void *>(quintptr(0xBEEF));
+    const QString zeros(int(sizeof(void *) * 2) - 4, u'0');
     QCOMPARE(LastResortText("calc::EConvertError", "formula", address, message),
              "Exception calc::EConvertError in module formula at " + zeros + "BEEF.\n" + ending
-                 + "\n");
+                     + "\n");
 }
 
 void TstApplication::floatingPointControl_data()
@@ -402,23 +411,23 @@ void TstApplication::errorDisplay_data()
     const QString report = QStringLiteral("Application Error");
     const QString module = QStringLiteral("tst_application");
     QTest::newRow("conversion error shown with a full stop")
-        << Failure([] { throw calc::EConvertError("'abc' is not a valid integer value"); })
-        << 1 << title << QRegularExpression::escape("'abc' is not a valid integer value.");
+            << Failure([] { throw calc::EConvertError("'abc' is not a valid integer value"); }) << 1
+            << title << QRegularExpression::escape("'abc' is not a valid integer value.");
     QTest::newRow("any Exception shown the same way")
-        << Failure([] { throw calc::Exception("Stop!"); }) << 1 << title
-        << QRegularExpression::escape("Stop!");
+            << Failure([] { throw calc::Exception("Stop!"); }) << 1 << title
+            << QRegularExpression::escape("Stop!");
     QTest::newRow("rich text stays plain")
-        << Failure([] { throw calc::Exception("<b>x</b><img src=\"/etc/passwd\">"); })
-        << 1 << title << QRegularExpression::escape("<b>x</b><img src=\"/etc/passwd\">.");
-    QTest::newRow("EAbort is silent") << Failure([] { throw EAbort(); }) << 0
-                                      << QString() << QString();
+            << Failure([] { throw calc::Exception("<b>x</b><img src=\"/etc/passwd\">"); }) << 1
+            << title << QRegularExpression::escape("<b>x</b><img src=\"/etc/passwd\">.");
+    QTest::newRow("EAbort is silent")
+            << Failure([] { throw EAbort(); }) << 0 << QString() << QString();
     QTest::newRow("standard error goes to the last-resort report")
-        << Failure([] { throw std::runtime_error("disk full"); }) << 1 << report
-        << "Exception std::runtime_error in module " + module + " at " + kAddress
-            + "\\.\ndisk full\\.";
+            << Failure([] { throw std::runtime_error("disk full"); }) << 1 << report
+            << "Exception std::runtime_error in module " + module + " at " + kAddress
+                    + "\\.\ndisk full\\.";
     QTest::newRow("object outside any error class")
-        << Failure([] { throw 42; }) << 1 << report
-        << "Exception int in module " + module + " at " + kAddress + "\\.\n";
+            << Failure([] { throw 42; }) << 1 << report
+            << "Exception int in module " + module + " at " + kAddress + "\\.\n";
 }
 
 void TstApplication::errorDisplay()
@@ -456,8 +465,8 @@ void TstApplication::notifyNetShowsEscapedError()
     FailingReceiver receiver;
     QEvent event(QEvent::User);
     bool handled = false;
-    const SeenBoxes seen
-        = CloseBoxesDuring([&] { handled = QCoreApplication::sendEvent(&receiver, &event); });
+    const SeenBoxes seen =
+            CloseBoxesDuring([&] { handled = QCoreApplication::sendEvent(&receiver, &event); });
     QVERIFY(handled);
     QCOMPARE(seen.count, 1);
     QCOMPARE(seen.text, QStringLiteral("'event' is not a valid integer value."));
@@ -489,8 +498,8 @@ void TstApplication::longMessageStaysWhole()
 {
     TForm1 form;
     form.show();
-    auto* edit1 = form.findChild<QLineEdit*>("Edit1");
-    auto* button1 = form.findChild<QPushButton*>("Button1");
+    auto *edit1 = form.findChild<QLineEdit *>("Edit1");
+    auto *button1 = form.findChild<QPushButton *>("Button1");
     QString pasted;
     pasted.reserve(1 << 20);
     for (int i = 0; pasted.size() < (1 << 20); ++i)
@@ -500,7 +509,7 @@ void TstApplication::longMessageStaysWhole()
 
     ShownText shown;
     const int count = InspectBoxDuring([&] { button1->click(); },
-        [&](QMessageBox* box) { shown = ShownIn(box); });
+                                       [&](QMessageBox *box) { shown = ShownIn(box); });
     QCOMPARE(count, 1);
     const QString whole = "'" + pasted + "' is not a valid integer value.";
     QCOMPARE(shown.label, whole);
@@ -520,21 +529,21 @@ void TstApplication::errorBoxShowsWholeText_data()
     QTest::addColumn<bool>("wordsBroken");
     QTest::newRow("short message") << "'abc' is not a valid integer value." << false << false;
     QTest::newRow("200 digits, one word wider than the box")
-        << "'" + QString(199, u'1') + "x' is not a valid integer value." << false << true;
-    QTest::newRow("1,001 characters")
-        << "'" + QString(500, u'7') + " " + QString(463, u'x') + "' is not a valid integer value."
-        << true << true;
+            << "'" + QString(199, u'1') + "x' is not a valid integer value." << false << true;
+    QTest::newRow("1,001 characters") << "'" + QString(500, u'7') + " " + QString(463, u'x')
+                    + "' is not a valid integer value."
+                                      << true << true;
     QTest::newRow("empty message") << "" << false << false;
     QTest::newRow("line breaks and a tab") << "first\nsecond\tthird\n" << false << false;
     QTest::newRow("19,990 characters of words")
-        << "'" + QString("1234567 x ").repeated(1999) + "' is not a valid integer value." << true
-        << false;
+            << "'" + QString("1234567 x ").repeated(1999) + "' is not a valid integer value."
+            << true << false;
     QTest::newRow("25,000 characters of words")
-        << "'" + QString("1234567 x ").repeated(2500) + "' is not a valid integer value." << true
-        << false;
+            << "'" + QString("1234567 x ").repeated(2500) + "' is not a valid integer value."
+            << true << false;
     QTest::newRow("100 kB of words") << QString("1234567 x ").repeated(10240) << true << false;
     // The view holds fifteen lines before it scrolls: by line breaks and by wrapping.
-    const auto lines = [](int count, const QString& line) {
+    const auto lines = [](int count, const QString &line) {
         QStringList list;
         for (int i = 1; i <= count; ++i)
             list << line.arg(i);
@@ -542,14 +551,14 @@ void TstApplication::errorBoxShowsWholeText_data()
     };
     for (int count : { 14, 15, 16 }) {
         QTest::newRow(qPrintable(QStringLiteral("%1 lines by line breaks").arg(count)))
-            << lines(count, QStringLiteral("line %1")).join(u'\n') << (count > 15) << false;
+                << lines(count, QStringLiteral("line %1")).join(u'\n') << (count > 15) << false;
     }
     // Words that each fill more than half a line, so that every word takes a line of its own.
     for (int count : { 15, 16 }) {
         QTest::newRow(qPrintable(QStringLiteral("%1 lines by wrapping").arg(count)))
-            << lines(count, QStringLiteral("%1") + QString(DigitsForWidth(300), u'7')).join(u' ')
-            << (count > 15)
-            << false;
+                << lines(count, QStringLiteral("%1") + QString(DigitsForWidth(300), u'7'))
+                           .join(u' ')
+                << (count > 15) << false;
     }
 }
 
@@ -560,7 +569,7 @@ void TstApplication::errorBoxShowsWholeText()
     QFETCH(bool, wordsBroken);
     ShownText shown;
     const int count = InspectBoxDuring([&] { ShowErrorBox(text, "caption"); },
-        [&](QMessageBox* box) { shown = ShownIn(box); });
+                                       [&](QMessageBox *box) { shown = ShownIn(box); });
     QCOMPARE(count, 1);
     QVERIFY(shown.found);
     QCOMPARE(shown.label, text);
@@ -579,9 +588,9 @@ void TstApplication::errorBoxShowsWholeText()
         QCOMPARE(shown.viewHeight, qRound(15 * shown.lineHeight));
     } else {
         QVERIFY2(shown.viewHeight >= qFloor(shown.lines * shown.lineHeight),
-            qPrintable(QStringLiteral("%1 lines in a view %2 px high")
-                           .arg(shown.lines)
-                           .arg(shown.viewHeight)));
+                 qPrintable(QStringLiteral("%1 lines in a view %2 px high")
+                                    .arg(shown.lines)
+                                    .arg(shown.viewHeight)));
     }
     if (text.size() > 100 && text.size() < 1000)
         QVERIFY2(shown.lines > 1, "a text wider than the box wraps");
@@ -595,7 +604,7 @@ void TstApplication::errorBoxScrollsByWholeLines()
     for (int i = 0; i < 300; ++i)
         words << QString(DigitsForWidth(300), u'7');
     const QString text = words.join(u' ');
-    const std::vector<std::pair<const char*, QKeyCombination>> keys = {
+    const std::vector<std::pair<const char *, QKeyCombination>> keys = {
         { "Ctrl+End", Qt::ControlModifier | Qt::Key_End },
         { "Page Up", QKeyCombination(Qt::Key_PageUp) },
         { "Up", QKeyCombination(Qt::Key_Up) },
@@ -608,33 +617,35 @@ void TstApplication::errorBoxScrollsByWholeLines()
     QStringList misplaced;
     bool scrolled = false;
     QString sizes;
-    const int count = InspectBoxDuring([&] { ShowErrorBox(text, "caption"); },
-        [&](QMessageBox* box) {
-            auto* view = box->findChild<QPlainTextEdit*>();
-            QVERIFY(view);
-            view->setFocus();
-            // The caret stands at the start or the end of a line: the strip between is compared.
-            const auto picture = [view] {
-                const int width = view->viewport()->width();
-                return view->viewport()->grab().toImage().copy(
-                    width / 8, 0, width / 2, view->viewport()->height());
-            };
-            const QImage top = picture();
-            sizes = QStringLiteral("a view %1 px high, lines %2 px")
-                        .arg(view->viewport()->height())
-                        .arg(view->document()->firstBlock().layout()->lineAt(0).height());
-            for (const auto& [name, key] : keys) {
-                QTest::keyClick(view, key.key(), key.keyboardModifiers());
-                if (view->verticalScrollBar()->value() > 0)
-                    scrolled = true;
-                if (picture() != top)
-                    misplaced << QString::fromLatin1(name);
-            }
-        });
+    const int count = InspectBoxDuring(
+            [&] { ShowErrorBox(text, "caption"); },
+            [&](QMessageBox *box) {
+                auto *view = box->findChild<QPlainTextEdit *>();
+                QVERIFY(view);
+                view->setFocus();
+                // The caret stands at the start or the end of a line: the strip between is
+                // compared.
+                const auto picture = [view] {
+                    const int width = view->viewport()->width();
+                    return view->viewport()->grab().toImage().copy(width / 8, 0, width / 2,
+                                                                   view->viewport()->height());
+                };
+                const QImage top = picture();
+                sizes = QStringLiteral("a view %1 px high, lines %2 px")
+                                .arg(view->viewport()->height())
+                                .arg(view->document()->firstBlock().layout()->lineAt(0).height());
+                for (const auto &[name, key] : keys) {
+                    QTest::keyClick(view, key.key(), key.keyboardModifiers());
+                    if (view->verticalScrollBar()->value() > 0)
+                        scrolled = true;
+                    if (picture() != top)
+                        misplaced << QString::fromLatin1(name);
+                }
+            });
     QCOMPARE(count, 1);
     QVERIFY(scrolled);
     QVERIFY2(misplaced.isEmpty(),
-        qPrintable(sizes + ": off its lines after " + misplaced.join(QStringLiteral(", "))));
+             qPrintable(sizes + ": off its lines after " + misplaced.join(QStringLiteral(", "))));
 }
 
 void TstApplication::errorBoxReadsLeftToRight_data()
@@ -645,28 +656,21 @@ void TstApplication::errorBoxReadsLeftToRight_data()
     QTest::newRow("Latin, for comparison") << QStringLiteral("abc");
     // Directional controls, none of them closed, and marks: none may reorder the sentence
     // around the quoted text.
-    const std::pair<const char*, char16_t> controls[] = {
-        { "left-to-right embedding", u'\u202A' },
-        { "right-to-left embedding", u'\u202B' },
-        { "pop directional formatting", u'\u202C' },
-        { "left-to-right override", u'\u202D' },
-        { "right-to-left override", u'\u202E' },
-        { "left-to-right isolate", u'\u2066' },
-        { "right-to-left isolate", u'\u2067' },
-        { "first strong isolate", u'\u2068' },
-        { "pop directional isolate", u'\u2069' },
-        { "left-to-right mark", u'\u200E' },
-        { "right-to-left mark", u'\u200F' },
-        { "Arabic letter mark", u'\u061C' },
+    const std::pair<const char *, char16_t> controls[] = {
+        { "left-to-right embedding", u'\u202A' },    { "right-to-left embedding", u'\u202B' },
+        { "pop directional formatting", u'\u202C' }, { "left-to-right override", u'\u202D' },
+        { "right-to-left override", u'\u202E' },     { "left-to-right isolate", u'\u2066' },
+        { "right-to-left isolate", u'\u2067' },      { "first strong isolate", u'\u2068' },
+        { "pop directional isolate", u'\u2069' },    { "left-to-right mark", u'\u200E' },
+        { "right-to-left mark", u'\u200F' },         { "Arabic letter mark", u'\u061C' },
     };
-    for (const auto& [name, control] : controls) {
+    for (const auto &[name, control] : controls) {
         QTest::addRow("%s before Latin", name) << QChar(control) + QStringLiteral("abc");
         QTest::addRow("%s after Hebrew", name) << QStringLiteral("שלום") + QChar(control);
     }
-    QTest::newRow("override closed inside the quote")
-        << QStringLiteral("\u202Eabc\u202C def");
+    QTest::newRow("override closed inside the quote") << QStringLiteral("\u202Eabc\u202C def");
     QTest::newRow("isolate closed, then a stray pop")
-        << QStringLiteral("\u2067abc\u2069\u2069\u202Edef");
+            << QStringLiteral("\u2067abc\u2069\u2069\u202Edef");
 }
 
 void TstApplication::errorBoxReadsLeftToRight()
@@ -675,7 +679,7 @@ void TstApplication::errorBoxReadsLeftToRight()
     const QString message = WithFullStop("'" + quoted + "' is not a valid integer value");
     ShownText shown;
     const int count = InspectBoxDuring([&] { ShowErrorBox(message, "caption"); },
-        [&](QMessageBox* box) { shown = ShownIn(box); });
+                                       [&](QMessageBox *box) { shown = ShownIn(box); });
     QCOMPARE(count, 1);
     QVERIFY(shown.found);
     // Read back exactly: the controls stay in the text, and nothing was added to it.
@@ -704,29 +708,34 @@ void TstApplication::errorBoxKeys_data()
     QTest::addColumn<QString>("clipboard");
     const QString message = QStringLiteral("'abc' is not a valid integer value.");
     const QString rule = QStringLiteral("---------------------------\n");
-    const auto whole = [&](const QString& caption, const QString& text) {
+    const auto whole = [&](const QString &caption, const QString &text) {
         return rule + caption + "\n" + rule + text + "\n" + rule + "OK   \n" + rule;
     };
     const QKeyCombination copy(Qt::ControlModifier, Qt::Key_C);
     QTest::newRow("Ctrl+C on OK copies the whole box")
-        << "formula" << message << 0 << 0 << QList { copy } << "" << whole("formula", message);
+            << "formula" << message << 0 << 0 << QList{ copy } << "" << whole("formula", message);
     QTest::newRow("an empty caption stays an empty line")
-        << "" << message << 0 << 0 << QList { copy } << "" << whole("", message);
+            << "" << message << 0 << 0 << QList{ copy } << "" << whole("", message);
     // The copy is the message itself: directional controls, which the view does not lay out,
     // and line breaks stay.
     const QString controls = QString::fromUtf8("'\u202Eabc\u2066' is not a valid integer value.");
     QTest::newRow("directional controls in the quote")
-        << "formula" << controls << 0 << 0 << QList { copy } << "" << whole("formula", controls);
-    QTest::newRow("a message of two lines")
-        << "formula" << "first\nsecond" << 0 << 0 << QList { copy } << ""
-        << whole("formula", "first\nsecond");
+            << "formula" << controls << 0 << 0 << QList{ copy } << "" << whole("formula", controls);
+    QTest::newRow("a message of two lines") << "formula"
+                                            << "first\nsecond" << 0 << 0 << QList{ copy } << ""
+                                            << whole("formula", "first\nsecond");
     QTest::newRow("a selected part of the message is copied alone")
-        << "formula" << message << 1 << 4 << QList { copy } << "ErrorText" << "abc";
-    const QList<QKeyCombination> moves { Qt::Key_Tab, QKeyCombination(Qt::ShiftModifier,
-        Qt::Key_Backtab), Qt::Key_Right, Qt::Key_Down, Qt::Key_Left, Qt::Key_Up };
+            << "formula" << message << 1 << 4 << QList{ copy } << "ErrorText"
+            << "abc";
+    const QList<QKeyCombination> moves{
+        Qt::Key_Tab,   QKeyCombination(Qt::ShiftModifier, Qt::Key_Backtab),
+        Qt::Key_Right, Qt::Key_Down,
+        Qt::Key_Left,  Qt::Key_Up
+    };
     for (const QKeyCombination key : moves) {
         QTest::addRow("%s keeps the focus on OK", qPrintable(QKeySequence(key).toString()))
-            << "formula" << message << 0 << 0 << QList { key } << "" << "unchanged";
+                << "formula" << message << 0 << 0 << QList{ key } << ""
+                << "unchanged";
     }
 }
 
@@ -742,25 +751,26 @@ void TstApplication::errorBoxKeys()
     const QString held = QStringLiteral("held by another program");
     QGuiApplication::clipboard()->setText(held);
     QString focused = QStringLiteral("no box");
-    const int count = InspectBoxDuring([&] { ShowErrorBox(text, caption); },
-        [&](QMessageBox* box) {
-            if (selectFrom != selectTo) {
-                auto* view = box->findChild<QPlainTextEdit*>(QStringLiteral("ErrorText"));
-                QVERIFY(view);
-                view->setFocus();
-                QTextCursor cursor = view->textCursor();
-                cursor.setPosition(selectFrom);
-                cursor.setPosition(selectTo, QTextCursor::KeepAnchor);
-                view->setTextCursor(cursor);
-            }
-            for (const QKeyCombination key : keys) {
-                QWidget* target = box->focusWidget() ? box->focusWidget() : box;
-                QTest::keyClick(target, key.key(), key.keyboardModifiers());
-            }
-            focused = box->focusWidget() ? box->focusWidget()->objectName() : "none";
-            if (box->focusWidget() == box->button(QMessageBox::Ok))
-                focused.clear();
-        });
+    const int count = InspectBoxDuring(
+            [&] { ShowErrorBox(text, caption); },
+            [&](QMessageBox *box) {
+                if (selectFrom != selectTo) {
+                    auto *view = box->findChild<QPlainTextEdit *>(QStringLiteral("ErrorText"));
+                    QVERIFY(view);
+                    view->setFocus();
+                    QTextCursor cursor = view->textCursor();
+                    cursor.setPosition(selectFrom);
+                    cursor.setPosition(selectTo, QTextCursor::KeepAnchor);
+                    view->setTextCursor(cursor);
+                }
+                for (const QKeyCombination key : keys) {
+                    QWidget *target = box->focusWidget() ? box->focusWidget() : box;
+                    QTest::keyClick(target, key.key(), key.keyboardModifiers());
+                }
+                focused = box->focusWidget() ? box->focusWidget()->objectName() : "none";
+                if (box->focusWidget() == box->button(QMessageBox::Ok))
+                    focused.clear();
+            });
     QCOMPARE(count, 1);
     QCOMPARE(focused, focus);
     QCOMPARE(QGuiApplication::clipboard()->text(), clipboard == "unchanged" ? held : clipboard);
@@ -772,15 +782,15 @@ void TstApplication::executableNameDecodedAsLocale_data()
     QTest::addColumn<QByteArray>("path");
     QTest::addColumn<QString>("title");
     QTest::newRow("a byte that is not UTF-8")
-        << QByteArray("de_DE.UTF-8") << QByteArray("/opt/\xc4RGER.EXE") << "\uFFFDrger";
+            << QByteArray("de_DE.UTF-8") << QByteArray("/opt/\xc4RGER.EXE") << "\uFFFDrger";
     QTest::newRow("UTF-8 umlaut") << QByteArray("de_DE.UTF-8")
                                   << QByteArray("/opt/\xc3\x84RGER.EXE") << "Ärger";
     QTest::newRow("a sequence cut short before the full stop")
-        << QByteArray("C.UTF-8") << QByteArray("/opt/AB\xe2\x82.EXE") << "Ab\uFFFD\uFFFD";
+            << QByteArray("C.UTF-8") << QByteArray("/opt/AB\xe2\x82.EXE") << "Ab\uFFFD\uFFFD";
     QTest::newRow("a directory that is not UTF-8")
-        << QByteArray("C.UTF-8") << QByteArray("/opt/\xff\xfe/CALC.EXE") << "Calc";
-    QTest::newRow("Latin-1 locale") << QByteArray("de_DE.ISO-8859-1")
-                                    << QByteArray("/opt/\xc4RGER.EXE") << "Ärger";
+            << QByteArray("C.UTF-8") << QByteArray("/opt/\xff\xfe/CALC.EXE") << "Calc";
+    QTest::newRow("Latin-1 locale")
+            << QByteArray("de_DE.ISO-8859-1") << QByteArray("/opt/\xc4RGER.EXE") << "Ärger";
 }
 
 void TstApplication::executableNameDecodedAsLocale()
@@ -802,14 +812,14 @@ void TstApplication::separatorFollowsSettingsNotice_data()
     QTest::addColumn<QByteArray>("locale");
     QTest::addColumn<bool>("notice");
     QTest::addColumn<QString>("result");
-    QTest::newRow("German through LC_ALL") << QByteArray("LC_ALL") << QByteArray("de_DE.UTF-8")
-                                           << true << "2147483647,5";
+    QTest::newRow("German through LC_ALL")
+            << QByteArray("LC_ALL") << QByteArray("de_DE.UTF-8") << true << "2147483647,5";
     QTest::newRow("Russian through LC_NUMERIC")
-        << QByteArray("LC_NUMERIC") << QByteArray("ru_RU.UTF-8") << true << "2147483647,5";
+            << QByteArray("LC_NUMERIC") << QByteArray("ru_RU.UTF-8") << true << "2147483647,5";
     QTest::newRow("C.UTF-8 writes a full stop")
-        << QByteArray("LC_ALL") << QByteArray("C.UTF-8") << true << "2147483647.5";
-    QTest::newRow("no notice, no change") << QByteArray("LC_ALL") << QByteArray("de_DE.UTF-8")
-                                          << false << "2147483647.5";
+            << QByteArray("LC_ALL") << QByteArray("C.UTF-8") << true << "2147483647.5";
+    QTest::newRow("no notice, no change")
+            << QByteArray("LC_ALL") << QByteArray("de_DE.UTF-8") << false << "2147483647.5";
 }
 
 void TstApplication::separatorFollowsSettingsNotice()
@@ -839,16 +849,16 @@ void TstApplication::separatorFollowsSettingsNotice()
     }
     TForm1 form;
     form.show();
-    form.findChild<QLineEdit*>("Edit1")->setText("2147483647");
-    form.findChild<QLineEdit*>("Edit2")->setText("1");
-    form.findChild<QPushButton*>("Button1")->click();
-    QCOMPARE(form.findChild<QPlainTextEdit*>("Memo1")->toPlainText(), result);
+    form.findChild<QLineEdit *>("Edit1")->setText("2147483647");
+    form.findChild<QLineEdit *>("Edit2")->setText("1");
+    form.findChild<QPushButton *>("Button1")->click();
+    QCOMPARE(form.findChild<QPlainTextEdit *>("Memo1")->toPlainText(), result);
 }
 
 void TstApplication::cleanup()
 {
     // The locale variables go back to what the suite was started with.
-    for (const FoundVariable& variable : FoundLocaleVariables()) {
+    for (const FoundVariable &variable : FoundLocaleVariables()) {
         if (variable.set)
             qputenv(variable.name, variable.value);
         else
@@ -858,7 +868,7 @@ void TstApplication::cleanup()
     QCoreApplication::sendEvent(qApp, &notice);
 }
 
-int main(int argc, char* argv[])
+int main(int argc, char *argv[])
 {
     FoundLocaleVariables();
     TApplication application(argc, argv);

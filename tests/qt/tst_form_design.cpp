@@ -14,18 +14,20 @@
 namespace {
 
 // An element of the .ui file with its attributes, its own text and its child elements.
-struct Element {
+struct Element
+{
     QString tag;
     QXmlStreamAttributes attributes;
     QString text;
     QList<Element> children;
 
-    QString attribute(const char* name) const { return attributes.value(name).toString(); }
+    QString attribute(const char *name) const { return attributes.value(name).toString(); }
 
     // The first child element of this tag, whose attribute `key` (when given) is `value`.
-    const Element* child(const QString& tag, const char* key = nullptr, const QString& value = {}) const
+    const Element *child(const QString &tag, const char *key = nullptr,
+                         const QString &value = {}) const
     {
-        for (const Element& c : children) {
+        for (const Element &c : children) {
             if (c.tag == tag && (!key || c.attribute(key) == value))
                 return &c;
         }
@@ -33,22 +35,22 @@ struct Element {
     }
 
     // The value element of the property `name`: <property name="..."><rect>...</rect></property>.
-    const Element* property(const QString& name) const
+    const Element *property(const QString &name) const
     {
-        const Element* p = child(QStringLiteral("property"), "name", name);
+        const Element *p = child(QStringLiteral("property"), "name", name);
         return p && !p->children.isEmpty() ? &p->children.front() : nullptr;
     }
 
-    QString childText(const QString& tag) const
+    QString childText(const QString &tag) const
     {
-        const Element* c = child(tag);
+        const Element *c = child(tag);
         return c ? c->text : QString();
     }
 };
 
-Element ReadElement(QXmlStreamReader& reader)
+Element ReadElement(QXmlStreamReader &reader)
 {
-    Element element { reader.name().toString(), reader.attributes(), {}, {} };
+    Element element{ reader.name().toString(), reader.attributes(), {}, {} };
     while (!reader.atEnd()) {
         reader.readNext();
         if (reader.isStartElement())
@@ -64,38 +66,53 @@ Element ReadElement(QXmlStreamReader& reader)
     return element;
 }
 
-QRect Rect(const Element* rect)
+QRect Rect(const Element *rect)
 {
     if (!rect)
         return {};
-    return { rect->childText(QStringLiteral("x")).toInt(), rect->childText(QStringLiteral("y")).toInt(),
-        rect->childText(QStringLiteral("width")).toInt(),
-        rect->childText(QStringLiteral("height")).toInt() };
+    return { rect->childText(QStringLiteral("x")).toInt(),
+             rect->childText(QStringLiteral("y")).toInt(),
+             rect->childText(QStringLiteral("width")).toInt(),
+             rect->childText(QStringLiteral("height")).toInt() };
 }
 
-QRect Rect(const frame::Rect& box) { return { box.left, box.top, box.width, box.height }; }
+QRect Rect(const frame::Rect &box)
+{
+    return { box.left, box.top, box.width, box.height };
+}
 
-QString Text(std::u16string_view text) { return QString::fromUtf16(text.data(), qsizetype(text.size())); }
+QString Text(std::u16string_view text)
+{
+    return QString::fromUtf16(text.data(), qsizetype(text.size()));
+}
 
-QString Text(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+QString Text(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
 
 // The widget class Unit1.ui gives each kind of control.
 QString WidgetClass(frame::ControlKind kind)
 {
     switch (kind) {
-    case frame::ControlKind::Label: return QStringLiteral("QLabel");
-    case frame::ControlKind::Picture: return QStringLiteral("PictureBox");
-    case frame::ControlKind::Edit: return QStringLiteral("EditBox");
-    case frame::ControlKind::Button: return QStringLiteral("QPushButton");
-    case frame::ControlKind::Memo: return QStringLiteral("MemoBox");
+    case frame::ControlKind::Label:
+        return QStringLiteral("QLabel");
+    case frame::ControlKind::Picture:
+        return QStringLiteral("PictureBox");
+    case frame::ControlKind::Edit:
+        return QStringLiteral("EditBox");
+    case frame::ControlKind::Button:
+        return QStringLiteral("QPushButton");
+    case frame::ControlKind::Memo:
+        return QStringLiteral("MemoBox");
     }
     return {};
 }
 
 // The widgets below `parent`, at any depth, in the order of the file.
-void CollectWidgets(const Element& parent, std::vector<const Element*>& out)
+void CollectWidgets(const Element &parent, std::vector<const Element *> &out)
 {
-    for (const Element& c : parent.children) {
+    for (const Element &c : parent.children) {
         if (c.tag == QLatin1String("widget")) {
             out.push_back(&c);
             CollectWidgets(c, out);
@@ -110,7 +127,8 @@ void CollectWidgets(const Element& parent, std::vector<const Element*>& out)
 // Unit1.ui, which the build turns into the Qt window, against the window's definition that every
 // program shares: the window's place, size, caption, font and colour, and each control's class,
 // box, text, name for screen readers and place in the tab order.
-class TstFormDesign : public QObject {
+class TstFormDesign : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -122,10 +140,10 @@ private slots:
     void tabOrder();
 
 private:
-    const Element* Widget(const QString& name) const;
+    const Element *Widget(const QString &name) const;
 
     Element m_ui;
-    std::vector<const Element*> m_widgets;
+    std::vector<const Element *> m_widgets;
 };
 
 void TstFormDesign::initTestCase()
@@ -140,9 +158,9 @@ void TstFormDesign::initTestCase()
     CollectWidgets(m_ui, m_widgets);
 }
 
-const Element* TstFormDesign::Widget(const QString& name) const
+const Element *TstFormDesign::Widget(const QString &name) const
 {
-    for (const Element* widget : m_widgets) {
+    for (const Element *widget : m_widgets) {
         if (widget->attribute("name") == name)
             return widget;
     }
@@ -151,38 +169,38 @@ const Element* TstFormDesign::Widget(const QString& name) const
 
 void TstFormDesign::window()
 {
-    const frame::FormDesign& design = frame::kFormDesign;
-    const Element* form = Widget(Text(design.name));
+    const frame::FormDesign &design = frame::kFormDesign;
+    const Element *form = Widget(Text(design.name));
     QVERIFY(form);
     // The top-left corner of the outer window and the client size the frame leaves inside.
     QCOMPARE(Rect(form->property(QStringLiteral("geometry"))),
-        QRect(design.bounds.left, design.bounds.top, design.clientSize.width,
-            design.clientSize.height));
-    const Element* title = form->property(QStringLiteral("windowTitle"));
+             QRect(design.bounds.left, design.bounds.top, design.clientSize.width,
+                   design.clientSize.height));
+    const Element *title = form->property(QStringLiteral("windowTitle"));
     QVERIFY(title);
     QCOMPARE(title->text, Text(design.caption));
-    const Element* font = form->property(QStringLiteral("font"));
+    const Element *font = form->property(QStringLiteral("font"));
     QVERIFY(font);
     QCOMPARE(font->childText(QStringLiteral("family")), Text(design.fontFace));
 
     // The client area is filled with the window's colour, active, inactive and disabled alike.
-    const Element* client = Widget(QStringLiteral("ClientArea"));
+    const Element *client = Widget(QStringLiteral("ClientArea"));
     QVERIFY(client);
-    const Element* palette = client->property(QStringLiteral("palette"));
+    const Element *palette = client->property(QStringLiteral("palette"));
     QVERIFY(palette);
     const QColor expected(design.color.red, design.color.green, design.color.blue);
-    for (const char* group : { "active", "inactive", "disabled" }) {
-        const Element* role = palette->child(QString::fromLatin1(group));
+    for (const char *group : { "active", "inactive", "disabled" }) {
+        const Element *role = palette->child(QString::fromLatin1(group));
         QVERIFY2(role, group);
         role = role->child(QStringLiteral("colorrole"), "role", QStringLiteral("Window"));
         QVERIFY2(role, group);
-        const Element* color = role->child(QStringLiteral("brush"));
+        const Element *color = role->child(QStringLiteral("brush"));
         color = color ? color->child(QStringLiteral("color")) : nullptr;
         QVERIFY2(color, group);
         QCOMPARE(QColor(color->childText(QStringLiteral("red")).toInt(),
-                     color->childText(QStringLiteral("green")).toInt(),
-                     color->childText(QStringLiteral("blue")).toInt()),
-            expected);
+                        color->childText(QStringLiteral("green")).toInt(),
+                        color->childText(QStringLiteral("blue")).toInt()),
+                 expected);
     }
 }
 
@@ -190,15 +208,15 @@ void TstFormDesign::controlsInTheirOrder()
 {
     // The client area holds the definition's controls, no other, in the definition's order
     // (the order in which they are created and stacked).
-    const Element* client = Widget(QStringLiteral("ClientArea"));
+    const Element *client = Widget(QStringLiteral("ClientArea"));
     QVERIFY(client);
     QStringList seen;
-    for (const Element& c : client->children) {
+    for (const Element &c : client->children) {
         if (c.tag == QLatin1String("widget"))
             seen << c.attribute("name");
     }
     QStringList expected;
-    for (const frame::ControlDesign& control : frame::kFormDesign.controls)
+    for (const frame::ControlDesign &control : frame::kFormDesign.controls)
         expected << Text(control.name);
     QCOMPARE(seen, expected);
 }
@@ -206,32 +224,32 @@ void TstFormDesign::controlsInTheirOrder()
 void TstFormDesign::control_data()
 {
     QTest::addColumn<QString>("name");
-    for (const frame::ControlDesign& control : frame::kFormDesign.controls)
+    for (const frame::ControlDesign &control : frame::kFormDesign.controls)
         QTest::newRow(Text(control.name).toUtf8().constData()) << Text(control.name);
 }
 
 void TstFormDesign::control()
 {
     QFETCH(QString, name);
-    const frame::ControlDesign* design = frame::FindControl(name.toStdString());
+    const frame::ControlDesign *design = frame::FindControl(name.toStdString());
     QVERIFY(design);
-    const Element* widget = Widget(name);
+    const Element *widget = Widget(name);
     QVERIFY(widget);
     QCOMPARE(widget->attribute("class"), WidgetClass(design->kind));
     QCOMPARE(Rect(widget->property(QStringLiteral("geometry"))), Rect(design->box));
 
-    const auto stringProperty = [widget](const char* property) {
-        const Element* value = widget->property(QString::fromLatin1(property));
+    const auto stringProperty = [widget](const char *property) {
+        const Element *value = widget->property(QString::fromLatin1(property));
         return value ? value->text : QString();
     };
     switch (design->kind) {
     case frame::ControlKind::Label: {
         QCOMPARE(stringProperty("text"), Text(design->text));
         // A box is named by its label: the label's buddy is the box the definition names.
-        const Element* buddy = widget->property(QStringLiteral("buddy"));
+        const Element *buddy = widget->property(QStringLiteral("buddy"));
         QVERIFY(buddy);
         QCOMPARE(buddy->text, Text(design->labelFor));
-        const frame::ControlDesign* box = frame::FindControl(design->labelFor);
+        const frame::ControlDesign *box = frame::FindControl(design->labelFor);
         QVERIFY(box);
         QCOMPARE(Text(box->accessibleName), Text(design->text));
         break;
@@ -261,20 +279,20 @@ void TstFormDesign::control()
 
 void TstFormDesign::tabOrder()
 {
-    std::vector<const frame::ControlDesign*> stops;
-    for (const frame::ControlDesign& control : frame::kFormDesign.controls) {
+    std::vector<const frame::ControlDesign *> stops;
+    for (const frame::ControlDesign &control : frame::kFormDesign.controls) {
         if (control.tabOrder != frame::kNoTabStop)
             stops.push_back(&control);
     }
     std::sort(stops.begin(), stops.end(),
-        [](const auto* a, const auto* b) { return a->tabOrder < b->tabOrder; });
+              [](const auto *a, const auto *b) { return a->tabOrder < b->tabOrder; });
     QStringList expected;
-    for (const frame::ControlDesign* stop : stops)
+    for (const frame::ControlDesign *stop : stops)
         expected << Text(stop->name);
-    const Element* tabstops = m_ui.child(QStringLiteral("tabstops"));
+    const Element *tabstops = m_ui.child(QStringLiteral("tabstops"));
     QVERIFY(tabstops);
     QStringList seen;
-    for (const Element& c : tabstops->children)
+    for (const Element &c : tabstops->children)
         seen << c.text;
     QCOMPARE(seen, expected);
 }

@@ -22,7 +22,8 @@ constexpr int kTextHeightAt120 = 16;
 
 // The window on a screen of 120 dots per inch (QT_FONT_DPI=120): the font grows to 14 pixels,
 // every control by T / 13, the pictures keep their own size, the window its size.
-class TstScaling : public QObject {
+class TstScaling : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -81,9 +82,9 @@ void TstScaling::controls()
 {
     QFETCH(QString, name);
     QFETCH(QRect, expected);
-    auto* control = m_form->findChild<QWidget*>(name);
+    auto *control = m_form->findChild<QWidget *>(name);
     QVERIFY(control);
-    if (qobject_cast<QLabel*>(control)) {
+    if (qobject_cast<QLabel *>(control)) {
         // Labels keep their scaled corner and fit their text again.
         QCOMPARE(control->pos(), expected.topLeft());
         QCOMPARE(control->size(), control->sizeHint());
@@ -94,12 +95,12 @@ void TstScaling::controls()
 
 void TstScaling::picturesKeepTheirSize()
 {
-    const QImage client = m_form->findChild<QWidget*>("ClientArea")->grab().toImage();
-    for (const frame::ControlDesign& design : frame::kFormDesign.controls) {
+    const QImage client = m_form->findChild<QWidget *>("ClientArea")->grab().toImage();
+    for (const frame::ControlDesign &design : frame::kFormDesign.controls) {
         if (design.kind != frame::ControlKind::Picture)
             continue;
         const QSize size(design.picture.size.width, design.picture.size.height);
-        auto* box = m_form->findChild<PictureBox*>(std::string(design.name).c_str());
+        auto *box = m_form->findChild<PictureBox *>(std::string(design.name).c_str());
         QVERIFY(box);
         QVERIFY(box->width() > size.width() + 4);
         QCOMPARE(box->pictureRect(), QRect(QPoint(0, 0), size));
@@ -114,10 +115,10 @@ void TstScaling::windowAndScrollReach()
 {
     QCOMPARE(m_form->size(), QSize(348, 300));
     // Image2's right edge 265 and Memo1's bottom edge 225, times 16 / 13.
-    QCOMPARE(m_form->findChild<QWidget*>("ClientArea")->minimumSize(), QSize(326, 277));
+    QCOMPARE(m_form->findChild<QWidget *>("ClientArea")->minimumSize(), QSize(326, 277));
 }
 
-int main(int argc, char* argv[])
+int main(int argc, char *argv[])
 {
     qputenv("QT_FONT_DPI", "120");
     TApplication application(argc, argv);

@@ -9,7 +9,8 @@
 // The real program as it starts and ends: without a display it says so in one line and exits with
 // code 1 (never an abort), and the end of a session ends it with code 0, also before its event
 // loop runs; its exit code is its loop's.
-class TstStartup : public QObject {
+class TstStartup : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -27,7 +28,7 @@ namespace {
 QProcessEnvironment WithoutDisplay()
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char* name : { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE" })
+    for (const char *name : { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE" })
         environment.remove(name);
     return environment;
 }
@@ -51,7 +52,7 @@ bool Catches(qint64 pid, int signal)
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
     if (!status.open(QIODevice::ReadOnly))
         return false;
-    for (const QByteArray& line : status.readAll().split('\n')) {
+    for (const QByteArray &line : status.readAll().split('\n')) {
         if (line.startsWith("SigCgt:"))
             return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (signal - 1)) & 1;
     }
@@ -67,12 +68,13 @@ void TstStartup::withoutDisplay_data()
     QTest::addColumn<QString>("cause");
     const QString unused = UnusedDisplay();
     QTest::newRow("no display named")
-        << QString() << QString() << "neither DISPLAY nor WAYLAND_DISPLAY is set";
+            << QString() << QString() << "neither DISPLAY nor WAYLAND_DISPLAY is set";
     QTest::newRow("display that does not answer")
-        << "DISPLAY" << unused << "could not connect to display " + unused;
+            << "DISPLAY" << unused << "could not connect to display " + unused;
     // The X11 platform's own words, with the empty display name at their end.
-    QTest::newRow("X11 asked for, no display named")
-        << "QT_QPA_PLATFORM" << "xcb" << "could not connect to display ";
+    QTest::newRow("X11 asked for, no display named") << "QT_QPA_PLATFORM"
+                                                     << "xcb"
+                                                     << "could not connect to display ";
 }
 
 void TstStartup::withoutDisplay()
@@ -125,16 +127,17 @@ void TstStartup::hookedMainRoutine_data()
     // The one line on standard error, where the hook makes the program write one.
     QTest::addColumn<QString>("line");
     QTest::newRow("session end just before the loop")
-        << QStringLiteral(FORMULA_SESSION_END_BINARY) << 0 << QString();
-    QTest::newRow("the loop ends with 7") << QStringLiteral(FORMULA_LOOP_RESULT_BINARY) << 7
-                                          << QString();
+            << QStringLiteral(FORMULA_SESSION_END_BINARY) << 0 << QString();
+    QTest::newRow("the loop ends with 7")
+            << QStringLiteral(FORMULA_LOOP_RESULT_BINARY) << 7 << QString();
     QTest::newRow("out of memory while the loop runs")
-        << QStringLiteral(FORMULA_OUT_OF_MEMORY_BINARY) << 1
-        << QStringLiteral("formula_out_of_memory: cannot go on: out of memory");
+            << QStringLiteral(FORMULA_OUT_OF_MEMORY_BINARY) << 1
+            << QStringLiteral("formula_out_of_memory: cannot go on: out of memory");
     QTest::newRow("a thread that cannot start while the loop runs")
-        << QStringLiteral(FORMULA_THREAD_FAILURE_BINARY) << 1
-        << QStringLiteral("formula_thread_failure: cannot go on: QThread::start: Thread creation "
-                          "error (Resource temporarily unavailable)");
+            << QStringLiteral(FORMULA_THREAD_FAILURE_BINARY) << 1
+            << QStringLiteral(
+                       "formula_thread_failure: cannot go on: QThread::start: Thread creation "
+                       "error (Resource temporarily unavailable)");
 }
 
 void TstStartup::hookedMainRoutine()

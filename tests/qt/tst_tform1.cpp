@@ -31,7 +31,8 @@ const QString kSqrt2 = QStringLiteral("1.4142135623731");
 
 // The main window as a person uses it: keys and clicks go through the window, as from the
 // keyboard and the mouse.
-class TstTForm1 : public QObject {
+class TstTForm1 : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -74,24 +75,24 @@ private slots:
 
 private:
     template <typename T>
-    T* Control(const char* name) const
+    T *Control(const char *name) const
     {
-        T* control = m_form->findChild<T*>(name);
+        T *control = m_form->findChild<T *>(name);
         Q_ASSERT(control);
         return control;
     }
-    QWidget* Focused() const { return QApplication::focusWidget(); }
+    QWidget *Focused() const { return QApplication::focusWidget(); }
     QString FocusedName() const { return Focused() ? Focused()->objectName() : QString(); }
     void Press(int key, int modifiers = Qt::NoModifier)
     {
         QTest::keyClick(m_form->windowHandle(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     }
-    void Type(const char* text)
+    void Type(const char *text)
     {
         for (; *text; ++text)
             QTest::keyClick(m_form->windowHandle(), *text);
     }
-    void FocusByTab(const QString& name)
+    void FocusByTab(const QString &name)
     {
         for (int i = 0; i < 4 && FocusedName() != name; ++i)
             Press(Qt::Key_Tab);
@@ -145,10 +146,11 @@ void TstTForm1::designLayout_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QRect>("design");
-    for (const frame::ControlDesign& control : frame::kFormDesign.controls) {
+    for (const frame::ControlDesign &control : frame::kFormDesign.controls) {
         const QString name = QString::fromUtf8(control.name.data(), qsizetype(control.name.size()));
         QTest::newRow(name.toUtf8().constData())
-            << name << QRect(control.box.left, control.box.top, control.box.width, control.box.height);
+                << name
+                << QRect(control.box.left, control.box.top, control.box.width, control.box.height);
     }
 }
 
@@ -156,8 +158,8 @@ void TstTForm1::designLayout()
 {
     QFETCH(QString, name);
     QFETCH(QRect, design);
-    auto* control = Control<QWidget>(name.toUtf8().constData());
-    if (auto* label = qobject_cast<QLabel*>(control)) {
+    auto *control = Control<QWidget>(name.toUtf8().constData());
+    if (auto *label = qobject_cast<QLabel *>(control)) {
         // Labels size themselves to their text and keep their left and top edges.
         QCOMPARE(control->pos(), design.topLeft());
         QCOMPARE(control->size(), control->sizeHint());
@@ -171,11 +173,11 @@ void TstTForm1::designLayout()
 void TstTForm1::picturesAtTheirOwnSize()
 {
     const QImage client = Control<QWidget>("ClientArea")->grab().toImage();
-    for (const frame::ControlDesign& design : frame::kFormDesign.controls) {
+    for (const frame::ControlDesign &design : frame::kFormDesign.controls) {
         if (design.kind != frame::ControlKind::Picture)
             continue;
         const QSize size(design.picture.size.width, design.picture.size.height);
-        auto* box = Control<PictureBox>(std::string(design.name).c_str());
+        auto *box = Control<PictureBox>(std::string(design.name).c_str());
         QCOMPARE(box->pictureSize(), size);
         QCOMPARE(box->pictureRect(), QRect(QPoint(0, 0), size));
         // White at the picture's corners, aqua just right of and below it.
@@ -200,8 +202,8 @@ void TstTForm1::keyboard_data()
 
     const int none = Qt::NoModifier;
     const int shift = Qt::ShiftModifier;
-    const auto row = [](const char* name, const char* from, Qt::Key key, int modifiers,
-                        const char* to, const QString& memo) {
+    const auto row = [](const char *name, const char *from, Qt::Key key, int modifiers,
+                        const char *to, const QString &memo) {
         QTest::newRow(name) << QString(from) << int(key) << modifiers << QString(to) << memo;
     };
     row("Tab from Edit1 to Edit2", "Edit1", Qt::Key_Tab, none, "Edit2", "");
@@ -237,14 +239,14 @@ void TstTForm1::keyboard()
     QFETCH(QString, to);
     QFETCH(QString, memo);
 
-    auto* edit1 = Control<QLineEdit>("Edit1");
-    auto* edit2 = Control<QLineEdit>("Edit2");
-    auto* button1 = Control<QPushButton>("Button1");
+    auto *edit1 = Control<QLineEdit>("Edit1");
+    auto *edit2 = Control<QLineEdit>("Edit2");
+    auto *button1 = Control<QPushButton>("Button1");
     edit1->setText("2");
     edit2->setText("3");
     FocusByTab(from);
     QCOMPARE(button1->isDefault(), from == "Button1");
-    const int caret = qobject_cast<QLineEdit*>(Focused()) ? edit1->cursorPosition() : 0;
+    const int caret = qobject_cast<QLineEdit *>(Focused()) ? edit1->cursorPosition() : 0;
 
     Press(key, modifiers);
 
@@ -264,13 +266,26 @@ void TstTForm1::mouse_data()
     QTest::addColumn<QString>("target");
     QTest::addColumn<QString>("focus");
     QTest::addColumn<QString>("memo");
-    QTest::newRow("Button1 takes the focus and is pressed") << "Button1" << "Button1" << kSqrt42;
-    QTest::newRow("Edit2 takes the focus") << "Edit2" << "Edit2" << "";
-    QTest::newRow("Memo1 takes the focus") << "Memo1" << "Memo1" << "";
-    QTest::newRow("Label1 does nothing") << "Label1" << "Edit1" << "";
-    QTest::newRow("Image1 does nothing") << "Image1" << "Edit1" << "";
-    QTest::newRow("Image2 does nothing") << "Image2" << "Edit1" << "";
-    QTest::newRow("the aqua background does nothing") << "ClientArea" << "Edit1" << "";
+    QTest::newRow("Button1 takes the focus and is pressed") << "Button1"
+                                                            << "Button1" << kSqrt42;
+    QTest::newRow("Edit2 takes the focus") << "Edit2"
+                                           << "Edit2"
+                                           << "";
+    QTest::newRow("Memo1 takes the focus") << "Memo1"
+                                           << "Memo1"
+                                           << "";
+    QTest::newRow("Label1 does nothing") << "Label1"
+                                         << "Edit1"
+                                         << "";
+    QTest::newRow("Image1 does nothing") << "Image1"
+                                         << "Edit1"
+                                         << "";
+    QTest::newRow("Image2 does nothing") << "Image2"
+                                         << "Edit1"
+                                         << "";
+    QTest::newRow("the aqua background does nothing") << "ClientArea"
+                                                      << "Edit1"
+                                                      << "";
 }
 
 void TstTForm1::mouse()
@@ -280,7 +295,7 @@ void TstTForm1::mouse()
     QFETCH(QString, memo);
     Control<QLineEdit>("Edit1")->setText("2");
     Control<QLineEdit>("Edit2")->setText("3");
-    auto* widget = Control<QWidget>(target.toUtf8().constData());
+    auto *widget = Control<QWidget>(target.toUtf8().constData());
     const QPoint point = target == "ClientArea" ? QPoint(300, 250) : widget->rect().center();
     QTest::mouseClick(widget, Qt::LeftButton, {}, point);
     QCOMPARE(FocusedName(), focus);
@@ -289,7 +304,7 @@ void TstTForm1::mouse()
 
 void TstTForm1::tabSelectsAllClickSelectsNothing()
 {
-    auto* edit2 = Control<QLineEdit>("Edit2");
+    auto *edit2 = Control<QLineEdit>("Edit2");
     edit2->setText("12345");
     Press(Qt::Key_Tab);
     QCOMPARE(FocusedName(), QStringLiteral("Edit2"));
@@ -310,12 +325,12 @@ void TstTForm1::firstLine_data()
     QTest::addColumn<QString>("after");
     QTest::newRow("empty box gets exactly the result") << "" << 0 << 0 << kSqrt42;
     QTest::newRow("second line stays") << "old\nsecond" << 0 << 0 << kSqrt42 + "\nsecond";
-    QTest::newRow("empty first line: result goes before the break") << "\nsecond" << 0 << 0
-                                                                     << kSqrt42 + "\nsecond";
+    QTest::newRow("empty first line: result goes before the break")
+            << "\nsecond" << 0 << 0 << kSqrt42 + "\nsecond";
     QTest::newRow("earlier result replaced") << kSqrt2 << 0 << 0 << kSqrt42;
     QTest::newRow("several later lines stay") << "a\n\nb\nc" << 0 << 0 << kSqrt42 + "\n\nb\nc";
-    QTest::newRow("former selection across the break is lost") << "old\nsecond" << 1 << 7
-                                                                << kSqrt42 + "\nsecond";
+    QTest::newRow("former selection across the break is lost")
+            << "old\nsecond" << 1 << 7 << kSqrt42 + "\nsecond";
     QTest::newRow("caret in a later line") << "old\nsecond" << 9 << 9 << kSqrt42 + "\nsecond";
 }
 
@@ -326,7 +341,7 @@ void TstTForm1::firstLine()
     QFETCH(int, selectionEnd);
     QFETCH(QString, after);
 
-    auto* memo = Control<QPlainTextEdit>("Memo1");
+    auto *memo = Control<QPlainTextEdit>("Memo1");
     memo->setPlainText(before);
     QTextCursor selection(memo->document());
     selection.setPosition(selectionStart);
@@ -346,9 +361,9 @@ void TstTForm1::firstLine()
 
 void TstTForm1::wrappedFirstLine()
 {
-    auto* memo = Control<QPlainTextEdit>("Memo1");
-    const QString paragraph
-        = QStringLiteral("alpha beta gamma delta epsilon zeta eta theta iota kappa");
+    auto *memo = Control<QPlainTextEdit>("Memo1");
+    const QString paragraph =
+            QStringLiteral("alpha beta gamma delta epsilon zeta eta theta iota kappa");
     memo->setPlainText(paragraph + "\nnext");
     Control<QLineEdit>("Edit1")->setText("1");
     Control<QLineEdit>("Edit2")->setText("1");
@@ -371,7 +386,7 @@ void TstTForm1::wrappedFirstLine()
 
 void TstTForm1::resultCannotBeUndone()
 {
-    auto* memo = Control<QPlainTextEdit>("Memo1");
+    auto *memo = Control<QPlainTextEdit>("Memo1");
     Control<QLineEdit>("Edit1")->setText("2");
     Control<QLineEdit>("Edit2")->setText("3");
     FocusByTab("Memo1");
@@ -396,17 +411,23 @@ void TstTForm1::errorPath_data()
     QTest::addColumn<bool>("byKey");
     QTest::addColumn<QString>("message");
     const QString abc = QStringLiteral("'abc' is not a valid integer value.");
-    QTest::newRow("invalid x by mouse") << "abc" << "5" << false << abc;
-    QTest::newRow("invalid x by keyboard") << "abc" << "5" << true << abc;
-    QTest::newRow("empty x") << "" << "5" << false << "'' is not a valid integer value.";
-    QTest::newRow("valid x, invalid y") << "5" << " 12 " << false
-                                        << "' 12 ' is not a valid integer value.";
-    QTest::newRow("both invalid: only x is examined") << "1.5" << "zzz" << false
-                                                      << "'1.5' is not a valid integer value.";
-    QTest::newRow("out of range x") << "2147483648" << "1" << true
-                                    << "'2147483648' is not a valid integer value.";
-    QTest::newRow("percent and markup stay as typed") << "50%<b>" << "1" << false
-                                                      << "'50%<b>' is not a valid integer value.";
+    QTest::newRow("invalid x by mouse") << "abc"
+                                        << "5" << false << abc;
+    QTest::newRow("invalid x by keyboard") << "abc"
+                                           << "5" << true << abc;
+    QTest::newRow("empty x") << ""
+                             << "5" << false << "'' is not a valid integer value.";
+    QTest::newRow("valid x, invalid y")
+            << "5"
+            << " 12 " << false << "' 12 ' is not a valid integer value.";
+    QTest::newRow("both invalid: only x is examined")
+            << "1.5"
+            << "zzz" << false << "'1.5' is not a valid integer value.";
+    QTest::newRow("out of range x") << "2147483648"
+                                    << "1" << true << "'2147483648' is not a valid integer value.";
+    QTest::newRow("percent and markup stay as typed")
+            << "50%<b>"
+            << "1" << false << "'50%<b>' is not a valid integer value.";
 }
 
 void TstTForm1::errorPath()
@@ -416,10 +437,10 @@ void TstTForm1::errorPath()
     QFETCH(bool, byKey);
     QFETCH(QString, message);
 
-    auto* edit1 = Control<QLineEdit>("Edit1");
-    auto* edit2 = Control<QLineEdit>("Edit2");
-    auto* memo = Control<QPlainTextEdit>("Memo1");
-    auto* button1 = Control<QPushButton>("Button1");
+    auto *edit1 = Control<QLineEdit>("Edit1");
+    auto *edit2 = Control<QLineEdit>("Edit2");
+    auto *memo = Control<QPlainTextEdit>("Memo1");
+    auto *button1 = Control<QPushButton>("Button1");
     memo->setPlainText("earlier\nsecond");
     QTextCursor caret(memo->document());
     caret.setPosition(3);
@@ -483,7 +504,7 @@ void TstTForm1::scrollBars()
     QFETCH(QSize, client);
     QFETCH(bool, horizontal);
     QFETCH(bool, vertical);
-    auto* scroll = Control<QScrollArea>("ScrollBox");
+    auto *scroll = Control<QScrollArea>("ScrollBox");
     m_form->resize(client);
     QTRY_COMPARE(scroll->size(), client);
     // The scroll area shows or hides its bars from a queued call: wait for them, then let every
@@ -510,31 +531,34 @@ void TstTForm1::scrollBars()
 
 void TstTForm1::labelsNameTheirBoxes()
 {
-    struct Pair {
-        const char* label;
-        const char* box;
+    struct Pair
+    {
+        const char *label;
+        const char *box;
     };
-    for (const Pair& pair : { Pair { "Label1", "Edit1" }, Pair { "Label2", "Edit2" } }) {
-        QAccessibleInterface* box
-            = QAccessible::queryAccessibleInterface(Control<QWidget>(pair.box));
+    for (const Pair &pair : { Pair{ "Label1", "Edit1" }, Pair{ "Label2", "Edit2" } }) {
+        QAccessibleInterface *box =
+                QAccessible::queryAccessibleInterface(Control<QWidget>(pair.box));
         QVERIFY(box);
         const auto labels = box->relations(QAccessible::Label);
         QCOMPARE(labels.size(), 1);
         QCOMPARE(labels.first().first->object(), Control<QLabel>(pair.label));
     }
     // What a screen reader reads for the window, the output box and the two pictures.
-    struct Named {
-        QWidget* control;
+    struct Named
+    {
+        QWidget *control;
         QString name;
         QAccessible::Role role;
     };
-    for (const Named& named : { Named { m_form.get(), QStringLiteral("Функция"), QAccessible::Window },
-             Named { Control<QWidget>("Memo1"), QStringLiteral("Результат"),
-                 QAccessible::EditableText },
-             Named { Control<QWidget>("Image1"), QStringLiteral("√(F² + F)"), QAccessible::Graphic },
-             Named { Control<QWidget>("Image2"), QStringLiteral("F = x * y"),
-                 QAccessible::Graphic } }) {
-        QAccessibleInterface* control = QAccessible::queryAccessibleInterface(named.control);
+    for (const Named &named :
+         { Named{ m_form.get(), QStringLiteral("Функция"), QAccessible::Window },
+           Named{ Control<QWidget>("Memo1"), QStringLiteral("Результат"),
+                  QAccessible::EditableText },
+           Named{ Control<QWidget>("Image1"), QStringLiteral("√(F² + F)"), QAccessible::Graphic },
+           Named{ Control<QWidget>("Image2"), QStringLiteral("F = x * y"),
+                  QAccessible::Graphic } }) {
+        QAccessibleInterface *control = QAccessible::queryAccessibleInterface(named.control);
         QVERIFY(control);
         QCOMPARE(control->text(QAccessible::Name), named.name);
         QCOMPARE(control->role(), named.role);
@@ -543,11 +567,11 @@ void TstTForm1::labelsNameTheirBoxes()
 
 void TstTForm1::contextMenuOfABox()
 {
-    auto* edit2 = Control<QLineEdit>("Edit2");
+    auto *edit2 = Control<QLineEdit>("Edit2");
     edit2->setText("12");
-    const auto openMenu = [] () -> QMenu* {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (auto* menu = qobject_cast<QMenu*>(widget); menu && menu->isVisible())
+    const auto openMenu = []() -> QMenu * {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (auto *menu = qobject_cast<QMenu *>(widget); menu && menu->isVisible())
                 return menu;
         }
         return nullptr;
@@ -556,32 +580,29 @@ void TstTForm1::contextMenuOfABox()
     QTest::mouseClick(m_form->windowHandle(), Qt::RightButton, {},
                       edit2->mapTo(m_form.get(), edit2->rect().center()));
     QTRY_VERIFY(openMenu());
-    QMenu* menu = openMenu();
+    QMenu *menu = openMenu();
     // The standard editing menu of an input box, in the user's language, with the standard keys.
     // Just after setText the box has nothing to undo or redo and nothing selected.
-    struct Item {
-        const char* text; // nullptr for a separator
+    struct Item
+    {
+        const char *text; // nullptr for a separator
         QKeySequence::StandardKey key;
         int enabled; // -1: whether Paste is enabled depends on the clipboard
     };
     const Item expected[] = {
-        { "&Undo", QKeySequence::Undo, 0 },
-        { "&Redo", QKeySequence::Redo, 0 },
-        { nullptr, QKeySequence::UnknownKey, 1 },
-        { "Cu&t", QKeySequence::Cut, 0 },
-        { "&Copy", QKeySequence::Copy, 0 },
-        { "&Paste", QKeySequence::Paste, -1 },
-        { "Delete", QKeySequence::UnknownKey, 0 },
-        { nullptr, QKeySequence::UnknownKey, 1 },
+        { "&Undo", QKeySequence::Undo, 0 },           { "&Redo", QKeySequence::Redo, 0 },
+        { nullptr, QKeySequence::UnknownKey, 1 },     { "Cu&t", QKeySequence::Cut, 0 },
+        { "&Copy", QKeySequence::Copy, 0 },           { "&Paste", QKeySequence::Paste, -1 },
+        { "Delete", QKeySequence::UnknownKey, 0 },    { nullptr, QKeySequence::UnknownKey, 1 },
         { "Select All", QKeySequence::SelectAll, 1 },
     };
     QStringList shown;
-    for (QAction* action : menu->actions())
+    for (QAction *action : menu->actions())
         shown << action->text();
     QCOMPARE(menu->actions().size(), int(std::size(expected)));
     for (int i = 0; i < int(std::size(expected)); ++i) {
-        const Item& item = expected[i];
-        QAction* action = menu->actions().at(i);
+        const Item &item = expected[i];
+        QAction *action = menu->actions().at(i);
         QString text;
         if (item.text) {
             text = QCoreApplication::translate("QLineEdit", item.text);
@@ -606,8 +627,8 @@ void TstTForm1::caretStandsStillForLongTexts_data()
     QTest::addColumn<QString>("box");
     QTest::addColumn<int>("length");
     QTest::addColumn<bool>("steady");
-    for (const char* box : { "Edit1", "Edit2" }) {
-        const auto row = [box](const char* what, int length, bool steady) {
+    for (const char *box : { "Edit1", "Edit2" }) {
+        const auto row = [box](const char *what, int length, bool steady) {
             QTest::addRow("%s: %s", box, what) << QString(box) << length << steady;
         };
         row("9999 characters, the caret blinks", 9999, false);
@@ -624,8 +645,8 @@ void TstTForm1::caretStandsStillForLongTexts()
     QFETCH(bool, steady);
     const int flashTime = QApplication::cursorFlashTime();
     QVERIFY(flashTime > 0);
-    auto* edit = Control<QLineEdit>(box.toLatin1().constData());
-    auto* other = Control<QLineEdit>(box == "Edit1" ? "Edit2" : "Edit1");
+    auto *edit = Control<QLineEdit>(box.toLatin1().constData());
+    auto *other = Control<QLineEdit>(box == "Edit1" ? "Edit2" : "Edit1");
     other->setText(QStringLiteral("12"));
     edit->setText(QString(length, u'7'));
     QCOMPARE(edit->text().size(), length);
@@ -645,12 +666,12 @@ void TstTForm1::lineBreakKeys_data()
     QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
     QTest::newRow("Shift+Enter") << int(Qt::Key_Return) << int(Qt::ShiftModifier);
     QTest::newRow("Ctrl+Enter") << int(Qt::Key_Return) << int(Qt::ControlModifier);
-    QTest::newRow("Ctrl+Shift+Enter") << int(Qt::Key_Return)
-                                      << int(Qt::ControlModifier | Qt::ShiftModifier);
-    QTest::newRow("Shift+keypad Enter") << int(Qt::Key_Enter)
-                                        << int(Qt::ShiftModifier | Qt::KeypadModifier);
-    QTest::newRow("Ctrl+keypad Enter") << int(Qt::Key_Enter)
-                                       << int(Qt::ControlModifier | Qt::KeypadModifier);
+    QTest::newRow("Ctrl+Shift+Enter")
+            << int(Qt::Key_Return) << int(Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::newRow("Shift+keypad Enter")
+            << int(Qt::Key_Enter) << int(Qt::ShiftModifier | Qt::KeypadModifier);
+    QTest::newRow("Ctrl+keypad Enter")
+            << int(Qt::Key_Enter) << int(Qt::ControlModifier | Qt::KeypadModifier);
 }
 
 // Every Enter key makes the same line break in the output box, a new paragraph, and a click
@@ -659,7 +680,7 @@ void TstTForm1::lineBreakKeys()
 {
     QFETCH(int, key);
     QFETCH(int, modifiers);
-    auto* memo = Control<QPlainTextEdit>("Memo1");
+    auto *memo = Control<QPlainTextEdit>("Memo1");
     Control<QLineEdit>("Edit1")->setText("2");
     Control<QLineEdit>("Edit2")->setText("3");
     FocusByTab("Memo1");
@@ -668,7 +689,8 @@ void TstTForm1::lineBreakKeys()
     Type("def");
 
     QCOMPARE(memo->document()->blockCount(), 2);
-    QCOMPARE(memo->document()->toRawText(), QStringLiteral("abc") + QChar::ParagraphSeparator + "def");
+    QCOMPARE(memo->document()->toRawText(),
+             QStringLiteral("abc") + QChar::ParagraphSeparator + "def");
     FocusByTab("Button1");
     Press(Qt::Key_Space);
     QCOMPARE(memo->document()->toRawText(), kSqrt42 + QChar::ParagraphSeparator + "def");
@@ -681,13 +703,13 @@ void TstTForm1::pastedLineBreaks_data()
     QTest::addColumn<QString>("after");
     const QString rest = QStringLiteral("\ndef\nghi");
     QTest::newRow("line separator") << QStringLiteral("abc\u2028def\u2028ghi") << kSqrt42 + rest;
-    QTest::newRow("paragraph separator") << QStringLiteral("abc\u2029def\u2029ghi")
-                                         << kSqrt42 + rest;
+    QTest::newRow("paragraph separator")
+            << QStringLiteral("abc\u2029def\u2029ghi") << kSqrt42 + rest;
     QTest::newRow("line feed") << QStringLiteral("abc\ndef\nghi") << kSqrt42 + rest;
-    QTest::newRow("carriage return and line feed") << QStringLiteral("abc\r\ndef\r\nghi")
-                                                   << kSqrt42 + rest;
+    QTest::newRow("carriage return and line feed")
+            << QStringLiteral("abc\r\ndef\r\nghi") << kSqrt42 + rest;
     QTest::newRow("all kinds, empty lines between")
-        << QStringLiteral("abc\u2028\u2029\n\u2028def") << kSqrt42 + "\n\n\n\ndef";
+            << QStringLiteral("abc\u2028\u2029\n\u2028def") << kSqrt42 + "\n\n\n\ndef";
 }
 
 // A line separator or paragraph separator in pasted text becomes the line break Enter makes.
@@ -695,7 +717,7 @@ void TstTForm1::pastedLineBreaks()
 {
     QFETCH(QString, pasted);
     QFETCH(QString, after);
-    auto* memo = Control<QPlainTextEdit>("Memo1");
+    auto *memo = Control<QPlainTextEdit>("Memo1");
     Control<QLineEdit>("Edit1")->setText("2");
     Control<QLineEdit>("Edit2")->setText("3");
     QApplication::clipboard()->setText(pasted);
@@ -714,7 +736,7 @@ void TstTForm1::pastedLineBreaks()
 // the first displayed line and stays when the line is replaced.
 void TstTForm1::firstLineEndsAtALineSeparator()
 {
-    auto* memo = Control<QPlainTextEdit>("Memo1");
+    auto *memo = Control<QPlainTextEdit>("Memo1");
     memo->setPlainText(QStringLiteral("abc\u2028def"));
     Control<QLineEdit>("Edit1")->setText("2");
     Control<QLineEdit>("Edit2")->setText("3");
@@ -733,17 +755,16 @@ void TstTForm1::navigationKeysStayInTheirControl_data()
     // The input boxes hold "12 45" with the caret after "1"; Memo1 holds three lines with the
     // caret at the start of the middle one. A caret of -1 is not checked.
     const int none = Qt::NoModifier;
-    const auto row = [](const char* name, const char* control, Qt::Key key, int modifiers,
-                        int caret, const char* selected) {
+    const auto row = [](const char *name, const char *control, Qt::Key key, int modifiers,
+                        int caret, const char *selected) {
         QTest::newRow(name) << QString(control) << int(key) << modifiers << caret
                             << QString(selected);
     };
-    for (const char* box : { "Edit1", "Edit2" }) {
+    for (const char *box : { "Edit1", "Edit2" }) {
         const QByteArray b(box);
         row(b + ": Up moves the caret left", box, Qt::Key_Up, none, 0, "");
         row(b + ": Down moves the caret right", box, Qt::Key_Down, none, 2, "");
-        row(b + ": Shift+Down selects to the right", box, Qt::Key_Down, Qt::ShiftModifier, 2,
-            "2");
+        row(b + ": Shift+Down selects to the right", box, Qt::Key_Down, Qt::ShiftModifier, 2, "2");
         row(b + ": Shift+Up selects to the left", box, Qt::Key_Up, Qt::ShiftModifier, 0, "1");
         row(b + ": Ctrl+Down moves a word right", box, Qt::Key_Down, Qt::ControlModifier, 3, "");
         row(b + ": keypad Down moves the caret right", box, Qt::Key_Down, Qt::KeypadModifier, 2,
@@ -782,17 +803,17 @@ void TstTForm1::navigationKeysStayInTheirControl()
     QFETCH(int, modifiers);
     QFETCH(int, caret);
     QFETCH(QString, selected);
-    auto* scroll = Control<QScrollArea>("ScrollBox");
+    auto *scroll = Control<QScrollArea>("ScrollBox");
     m_form->resize(200, 150);
     QTRY_VERIFY(scroll->verticalScrollBar()->isVisible()
                 && scroll->horizontalScrollBar()->isVisible());
-    for (const char* box : { "Edit1", "Edit2" })
+    for (const char *box : { "Edit1", "Edit2" })
         Control<QLineEdit>(box)->setText("12 45");
-    auto* memo = Control<QPlainTextEdit>("Memo1");
+    auto *memo = Control<QPlainTextEdit>("Memo1");
     memo->setPlainText("ab\nc\nd");
     FocusByTab(control);
     // Tabbing into a box selects its text: the caret is placed afterwards.
-    for (const char* box : { "Edit1", "Edit2" })
+    for (const char *box : { "Edit1", "Edit2" })
         Control<QLineEdit>(box)->setCursorPosition(1);
     QTextCursor start(memo->document());
     start.setPosition(3);
@@ -807,7 +828,7 @@ void TstTForm1::navigationKeysStayInTheirControl()
     QCOMPARE(scroll->horizontalScrollBar()->value(), 0);
     QCOMPARE(Control<QWidget>("ClientArea")->pos(), clientAt);
     QCOMPARE(FocusedName(), control);
-    if (auto* edit = qobject_cast<QLineEdit*>(Focused())) {
+    if (auto *edit = qobject_cast<QLineEdit *>(Focused())) {
         QCOMPARE(edit->cursorPosition(), caret);
         QCOMPARE(edit->selectedText(), selected);
         QCOMPARE(edit->text(), QStringLiteral("12 45"));
@@ -832,10 +853,12 @@ void TstTForm1::slowToWrapAtWords_data()
     QTest::newRow("one stretch of 19,000 digits") << digits(19000) << false;
     QTest::newRow("one stretch of 21,000 digits") << digits(21000) << true;
     QTest::newRow("300,000 digits") << digits(300000) << true;
-    QTest::newRow("two stretches of 15,000 that add up") << digits(15000) + " " + digits(15000)
-                                                        << true;
-    QTest::newRow("no-break spaces do not break") << QString(30000, u'a').replace(
-        QRegularExpression("a{9}"), QStringLiteral("aaaaaaaa\u00a0")) << true;
+    QTest::newRow("two stretches of 15,000 that add up")
+            << digits(15000) + " " + digits(15000) << true;
+    QTest::newRow("no-break spaces do not break")
+            << QString(30000, u'a')
+                       .replace(QRegularExpression("a{9}"), QStringLiteral("aaaaaaaa\u00a0"))
+            << true;
     QTest::newRow("ideographs break anywhere") << QString(300000, QChar(0x6587)) << false;
 }
 
@@ -851,7 +874,7 @@ void TstTForm1::slowToWrapAtWords()
 // wrap at words again.
 void TstTForm1::longWordsWrapAnywhere()
 {
-    auto* memo = Control<QPlainTextEdit>("Memo1");
+    auto *memo = Control<QPlainTextEdit>("Memo1");
     QCOMPARE(memo->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
     QString digits;
     for (int i = 0; i < 300000; ++i)
@@ -870,7 +893,8 @@ void TstTForm1::longWordsWrapAnywhere()
     QTest::mouseClick(Control<QPushButton>("Button1"), Qt::LeftButton);
     const QString first = memo->document()->firstBlock().text();
     QVERIFY2(first.startsWith(kSqrt2), qPrintable(first));
-    QVERIFY2(QStringLiteral("alpha beta gamma delta epsilon zeta").endsWith(first.mid(kSqrt2.size())),
+    QVERIFY2(QStringLiteral("alpha beta gamma delta epsilon zeta")
+                     .endsWith(first.mid(kSqrt2.size())),
              qPrintable(first));
     QCOMPARE(memo->document()->lastBlock().text(), digits);
 
@@ -893,7 +917,7 @@ void TstTForm1::longWordsWrapAnywhere()
 void TstTForm1::caretFollowsTypingAcrossTheLimit()
 {
     const int flashTime = QApplication::cursorFlashTime();
-    auto* edit1 = Control<QLineEdit>("Edit1");
+    auto *edit1 = Control<QLineEdit>("Edit1");
     edit1->setText(QString(10000, u'7'));
     QCOMPARE(FocusedName(), QStringLiteral("Edit1"));
     Press(Qt::Key_End);
@@ -905,7 +929,7 @@ void TstTForm1::caretFollowsTypingAcrossTheLimit()
     QCOMPARE(QApplication::cursorFlashTime(), flashTime);
 }
 
-int main(int argc, char* argv[])
+int main(int argc, char *argv[])
 {
     TApplication application(argc, argv);
     TstTForm1 test;

@@ -5,7 +5,8 @@
 
 // Qt's own translation follows the user's language, so the standard editing menu of the boxes
 // speaks it (run with LANG=ru_RU.UTF-8).
-class TstTranslation : public QObject {
+class TstTranslation : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -20,9 +21,9 @@ void TstTranslation::editingMenuSpeaksRussian_data()
     QTest::newRow("input box Undo") << QByteArray("QLineEdit") << QByteArray("&Undo");
     QTest::newRow("input box Paste") << QByteArray("QLineEdit") << QByteArray("&Paste");
     QTest::newRow("output box Select All")
-        << QByteArray("QWidgetTextControl") << QByteArray("Select All");
+            << QByteArray("QWidgetTextControl") << QByteArray("Select All");
     QTest::newRow("message box Show Details")
-        << QByteArray("QMessageBox") << QByteArray("Show Details...");
+            << QByteArray("QMessageBox") << QByteArray("Show Details...");
 }
 
 void TstTranslation::editingMenuSpeaksRussian()
@@ -34,7 +35,7 @@ void TstTranslation::editingMenuSpeaksRussian()
     QVERIFY2(shown.contains(QRegularExpression("\\p{Cyrillic}")), qPrintable(shown));
 }
 
-int main(int argc, char* argv[])
+int main(int argc, char *argv[])
 {
     TApplication application(argc, argv);
     TstTranslation test;

@@ -36,18 +36,19 @@ constexpr bool kMemoryMeasurable = true;
 #endif
 
 // The process's resident and proportional set sizes in bytes; -1 where the kernel gives none.
-struct Memory {
+struct Memory
+{
     qint64 rss = -1;
     qint64 pss = -1;
 };
 
 // The value in bytes of the first "name: N kB" line of a /proc file, or -1.
-qint64 ProcField(const char* path, const QByteArray& name)
+qint64 ProcField(const char *path, const QByteArray &name)
 {
     QFile file(QString::fromLatin1(path));
     if (!file.open(QIODevice::ReadOnly))
         return -1;
-    for (const QByteArray& line : file.readAll().split('\n')) {
+    for (const QByteArray &line : file.readAll().split('\n')) {
         if (!line.startsWith(name + ':'))
             continue;
         bool ok = false;
@@ -73,7 +74,8 @@ QString KiB(qint64 bytes)
 
 QString Growth(qint64 from, qint64 to)
 {
-    return from < 0 || to < 0 ? QStringLiteral("n/a") : QStringLiteral("%1 kB").arg((to - from) / 1024);
+    return from < 0 || to < 0 ? QStringLiteral("n/a")
+                              : QStringLiteral("%1 kB").arg((to - from) / 1024);
 }
 
 // A text that denotes value, in one of the forms a person types: decimal, with leading blanks,
@@ -133,7 +135,7 @@ QString InvalidText(int n)
     }
 }
 
-QString ConversionMessage(const QString& text)
+QString ConversionMessage(const QString &text)
 {
     return QStringLiteral("'") + text + QStringLiteral("' is not a valid integer value.");
 }
@@ -144,7 +146,8 @@ QString ExpectedResult(std::int32_t x, std::int32_t y)
 }
 
 // What the error path must leave as it found it.
-struct WindowState {
+struct WindowState
+{
     QString edit1;
     QString edit2;
     QString memo;
@@ -153,24 +156,26 @@ struct WindowState {
     int memoCursor = 0;
     QString focus;
 
-    bool operator==(const WindowState&) const = default;
+    bool operator==(const WindowState &) const = default;
 
     QString Describe() const
     {
-        return QStringLiteral("Edit1 '%1' (caret %2), Edit2 '%3' (caret %4), Memo1 '%5' (caret %6), focus %7")
-            .arg(edit1)
-            .arg(edit1Cursor)
-            .arg(edit2)
-            .arg(edit2Cursor)
-            .arg(memo)
-            .arg(memoCursor)
-            .arg(focus);
+        return QStringLiteral("Edit1 '%1' (caret %2), Edit2 '%3' (caret %4), Memo1 '%5' (caret "
+                              "%6), focus %7")
+                .arg(edit1)
+                .arg(edit1Cursor)
+                .arg(edit2)
+                .arg(edit2Cursor)
+                .arg(memo)
+                .arg(memoCursor)
+                .arg(focus);
     }
 };
 
 // Closes every message box with its OK button as soon as it is shown, from the box's own event
 // loop, and records what it saw.
-class BoxCloser : public QObject {
+class BoxCloser : public QObject
+{
 public:
     int count = 0;
     QString text;
@@ -186,26 +191,26 @@ public:
     }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
+    bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() != QEvent::Show)
             return false;
-        auto* box = qobject_cast<QMessageBox*>(watched);
+        auto *box = qobject_cast<QMessageBox *>(watched);
         if (!box)
             return false;
         const QPointer<QMessageBox> shown(box);
         QMetaObject::invokeMethod(
-            this,
-            [this, shown] {
-                if (!shown)
-                    return;
-                ++count;
-                text = shown->text();
-                caption = shown->windowTitle();
-                wasActiveModal = QApplication::activeModalWidget() == shown;
-                shown->button(QMessageBox::Ok)->click();
-            },
-            Qt::QueuedConnection);
+                this,
+                [this, shown] {
+                    if (!shown)
+                        return;
+                    ++count;
+                    text = shown->text();
+                    caption = shown->windowTitle();
+                    wasActiveModal = QApplication::activeModalWidget() == shown;
+                    shown->button(QMessageBox::Ok)->click();
+                },
+                Qt::QueuedConnection);
         return false;
     }
 };
@@ -214,7 +219,7 @@ protected:
 // those lines would only bury the figures, so that one notice is dropped and the rest pass on.
 QtMessageHandler g_testLogHandler = nullptr;
 
-void DropSizeHintNotice(QtMsgType type, const QMessageLogContext& context, const QString& text)
+void DropSizeHintNotice(QtMsgType type, const QMessageLogContext &context, const QString &text)
 {
     if (text == QLatin1String("This plugin does not support propagateSizeHints()"))
         return;
@@ -227,7 +232,8 @@ void DropSizeHintNotice(QtMsgType type, const QMessageLogContext& context, const
 // invalid inputs (each shows the error box, which is closed again) and text typed into the output
 // box. Every result must be the core's, every error must leave the window exactly as it was, and
 // the process's memory must not grow after a warm-up. Prints its figures.
-class TstSoak : public QObject {
+class TstSoak : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -238,7 +244,6 @@ private slots:
 private:
     BoxCloser m_closer;
 };
-
 
 void TstSoak::initTestCase()
 {
@@ -258,18 +263,21 @@ void TstSoak::tenThousandClicks()
     form->show();
     form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(form.get()));
-    auto* edit1 = form->findChild<QLineEdit*>("Edit1");
-    auto* edit2 = form->findChild<QLineEdit*>("Edit2");
-    auto* button1 = form->findChild<QPushButton*>("Button1");
-    auto* memo1 = form->findChild<QPlainTextEdit*>("Memo1");
+    auto *edit1 = form->findChild<QLineEdit *>("Edit1");
+    auto *edit2 = form->findChild<QLineEdit *>("Edit2");
+    auto *button1 = form->findChild<QPushButton *>("Button1");
+    auto *memo1 = form->findChild<QPlainTextEdit *>("Memo1");
     QVERIFY(edit1 && edit2 && button1 && memo1);
 
     const auto state = [&] {
-        QWidget* focus = QApplication::focusWidget();
-        return WindowState { edit1->text(),           edit2->text(),
-                             memo1->toPlainText(),    edit1->cursorPosition(),
-                             edit2->cursorPosition(), memo1->textCursor().position(),
-                             focus ? focus->objectName() : QStringLiteral("none") };
+        QWidget *focus = QApplication::focusWidget();
+        return WindowState{ edit1->text(),
+                            edit2->text(),
+                            memo1->toPlainText(),
+                            edit1->cursorPosition(),
+                            edit2->cursorPosition(),
+                            memo1->textCursor().position(),
+                            focus ? focus->objectName() : QStringLiteral("none") };
     };
     // Presses the button with the mouse or, while it has the focus, with the space bar.
     const auto click = [&](bool byKey) {
@@ -289,9 +297,14 @@ void TstSoak::tenThousandClicks()
     std::uniform_int_distribution<std::int32_t> anyValue(std::numeric_limits<std::int32_t>::min(),
                                                          std::numeric_limits<std::int32_t>::max());
     std::uniform_int_distribution<std::int32_t> smallValue(-70000, 70000);
-    constexpr std::array<std::int32_t, 8> kEdges { 0, -1, 1, std::numeric_limits<std::int32_t>::min(),
-                                                   std::numeric_limits<std::int32_t>::max(), 65536,
-                                                   46341, -46341 };
+    constexpr std::array<std::int32_t, 8> kEdges{ 0,
+                                                  -1,
+                                                  1,
+                                                  std::numeric_limits<std::int32_t>::min(),
+                                                  std::numeric_limits<std::int32_t>::max(),
+                                                  65536,
+                                                  46341,
+                                                  -46341 };
     const auto nextValue = [&](int n) {
         switch (n % 4) {
         case 0:
@@ -327,7 +340,8 @@ void TstSoak::tenThousandClicks()
             edit1->setCursorPosition(int(edit1->text().size() / 2));
             edit2->setCursorPosition(0);
             const WindowState before = state();
-            QVERIFY2(before.focus == QLatin1String("Button1"), qPrintable(where + before.Describe()));
+            QVERIFY2(before.focus == QLatin1String("Button1"),
+                     qPrintable(where + before.Describe()));
             m_closer.Forget();
             click(byKey);
             QVERIFY2(m_closer.count == 1,
@@ -335,26 +349,31 @@ void TstSoak::tenThousandClicks()
             QVERIFY2(m_closer.wasActiveModal, qPrintable(where + "the error box was not modal"));
             QVERIFY2(m_closer.text == ConversionMessage(bad),
                      qPrintable(where + m_closer.text + " instead of " + ConversionMessage(bad)));
-            QVERIFY2(m_closer.caption == Application->Title(), qPrintable(where + m_closer.caption));
+            QVERIFY2(m_closer.caption == Application->Title(),
+                     qPrintable(where + m_closer.caption));
             // Offscreen the window's activation after the box can still be a queued event.
             for (int wait = 0; wait < 200 && !form->isActiveWindow(); ++wait)
                 QTest::qWait(wait == 0 ? 0 : 10);
-            QVERIFY2(form->isActiveWindow(), qPrintable(where + "the window is not active after the error box"));
+            QVERIFY2(form->isActiveWindow(),
+                     qPrintable(where + "the window is not active after the error box"));
             const WindowState after = state();
             QVERIFY2(after == before,
-                     qPrintable(where + "before " + before.Describe() + "; after " + after.Describe()));
+                     qPrintable(where + "before " + before.Describe() + "; after "
+                                + after.Describe()));
             ++invalid;
         } else {
             if (kind == 2) {
                 const QPoint inside = memo1->viewport()->rect().center();
                 QTest::mouseClick(memo1->viewport(), Qt::LeftButton, {}, inside);
-                QVERIFY2(QApplication::focusWidget() == memo1, qPrintable(where + "Memo1 took no focus"));
+                QVERIFY2(QApplication::focusWidget() == memo1,
+                         qPrintable(where + "Memo1 took no focus"));
                 QTest::keyClick(memo1, Qt::Key_A, Qt::ControlModifier);
                 QTest::keyClicks(memo1, QStringLiteral("typed %1").arg(n));
                 QTest::keyClick(memo1, Qt::Key_Return);
                 QTest::keyClicks(memo1, QStringLiteral("note"));
                 const QString expected = QStringLiteral("typed %1\nnote").arg(n);
-                QVERIFY2(memo1->toPlainText() == expected, qPrintable(where + memo1->toPlainText()));
+                QVERIFY2(memo1->toPlainText() == expected,
+                         qPrintable(where + memo1->toPlainText()));
                 ++typed;
             }
             const std::int32_t x = nextValue(n);
@@ -365,12 +384,14 @@ void TstSoak::tenThousandClicks()
             m_closer.Forget();
             click(byKey);
             const QString expected = ExpectedResult(x, y) + rest;
-            QVERIFY2(m_closer.count == 0, qPrintable(where + "an error box for " + edit1->text()
-                                                      + " and " + edit2->text()));
+            QVERIFY2(m_closer.count == 0,
+                     qPrintable(where + "an error box for " + edit1->text() + " and "
+                                + edit2->text()));
             QVERIFY2(memo1->toPlainText() == expected,
                      qPrintable(where + edit1->text() + " and " + edit2->text() + " gave '"
                                 + memo1->toPlainText() + "' instead of '" + expected + "'"));
-            QVERIFY2(QApplication::focusWidget() == button1, qPrintable(where + "focus left the button"));
+            QVERIFY2(QApplication::focusWidget() == button1,
+                     qPrintable(where + "focus left the button"));
             ++valid;
         }
         if (n + 1 == kWarmUpClicks) {
@@ -402,10 +423,11 @@ void TstSoak::tenThousandClicks()
     // The resident size is this process's alone; the proportional one also moves when other
     // processes map or unmap the same libraries, so it is shown but not judged.
     QVERIFY2(end.rss - warm.rss <= kGrowthBound,
-             qPrintable(QStringLiteral("RSS grew by %1 kB after the warm-up").arg((end.rss - warm.rss) / 1024)));
+             qPrintable(QStringLiteral("RSS grew by %1 kB after the warm-up")
+                                .arg((end.rss - warm.rss) / 1024)));
 }
 
-int main(int argc, char* argv[])
+int main(int argc, char *argv[])
 {
     TApplication application(argc, argv);
     TstSoak test;

@@ -18,17 +18,21 @@
 
 namespace {
 
-std::wstring Wide(const std::u16string& text) { return std::wstring(text.begin(), text.end()); }
+std::wstring Wide(const std::u16string &text)
+{
+    return std::wstring(text.begin(), text.end());
+}
 
 TEST(ApplicationTitle, FromTheExecutablePath)
 {
-    for (const frame_cases::TitleCase& c : frame_cases::TitleCases()) {
+    for (const frame_cases::TitleCase &c : frame_cases::TitleCases()) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(win32::ApplicationTitle(L"C:\\Tools\\" + Wide(c.file)), Wide(c.title));
     }
     // The paths as the system gives them: a drive, folders with full stops and in Cyrillic, or
     // none.
-    struct Case {
+    struct Case
+    {
         std::wstring path;
         std::wstring title;
     };
@@ -39,9 +43,9 @@ TEST(ApplicationTitle, FromTheExecutablePath)
         // Cyrillic, lower-cased by the system's rules: КАЛЬКУЛЯТОР -> Калькулятор.
         { L"C:\\\x041F\x0420\x041E\x0413\\\x041A\x0410\x041B\x042C\x041A\x0423\x041B\x042F\x0422"
           L"\x041E\x0420.EXE",
-            L"\x041A\x0430\x043B\x044C\x043A\x0443\x043B\x044F\x0442\x043E\x0440" },
+          L"\x041A\x0430\x043B\x044C\x043A\x0443\x043B\x044F\x0442\x043E\x0440" },
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "path length " << c.path.size());
         EXPECT_EQ(win32::ApplicationTitle(c.path), c.title);
     }
@@ -59,21 +63,23 @@ TEST(ApplicationTitle, AVeryLongNameIsCutTo255Characters)
 
 TEST(WithFullStop, AppendedAfterCodesAbove46Only)
 {
-    for (const frame_cases::FullStopCase& c : frame_cases::FullStopCases()) {
+    for (const frame_cases::FullStopCase &c : frame_cases::FullStopCases()) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(win32::WithFullStop(Wide(c.message)), Wide(c.shown));
     }
 }
 
 // The images of the application icon as its resource directory lists them.
-struct IconImage {
+struct IconImage
+{
     int size;
     int bits;
     int colours;
 };
 
 #pragma pack(push, 2)
-struct GroupIconEntry {
+struct GroupIconEntry
+{
     BYTE width;
     BYTE height;
     BYTE colours;
@@ -90,25 +96,27 @@ TEST(ApplicationIcon, The16ColourImageAndSharpImagesForTheOtherSizes)
     const HMODULE module = GetModuleHandleW(nullptr);
     const HRSRC found = FindResourceW(module, L"MAINICON", RT_GROUP_ICON);
     ASSERT_NE(found, nullptr);
-    const auto* directory = static_cast<const WORD*>(LockResource(LoadResource(module, found)));
+    const auto *directory = static_cast<const WORD *>(LockResource(LoadResource(module, found)));
     ASSERT_NE(directory, nullptr);
     const WORD count = directory[2];
-    const auto* entries = reinterpret_cast<const GroupIconEntry*>(directory + 3);
+    const auto *entries = reinterpret_cast<const GroupIconEntry *>(directory + 3);
     std::vector<std::tuple<int, int, int>> seen;
     for (WORD i = 0; i < count; ++i)
-        seen.emplace_back(entries[i].width ? entries[i].width : 256, entries[i].bits, entries[i].colours);
-    const std::vector<std::tuple<int, int, int>> expected {
+        seen.emplace_back(entries[i].width ? entries[i].width : 256, entries[i].bits,
+                          entries[i].colours);
+    const std::vector<std::tuple<int, int, int>> expected{
         { 32, 4, 16 }, { 16, 32, 0 }, { 24, 32, 0 }, { 48, 32, 0 }, { 256, 32, 0 },
     };
     EXPECT_EQ(seen, expected);
     // Each size loads as an icon of that size.
     for (const int size : { 16, 24, 32, 48, 256 }) {
         SCOPED_TRACE(size);
-        const HICON icon = static_cast<HICON>(LoadImageW(module, L"MAINICON", IMAGE_ICON, size, size, 0));
+        const HICON icon =
+                static_cast<HICON>(LoadImageW(module, L"MAINICON", IMAGE_ICON, size, size, 0));
         ASSERT_NE(icon, nullptr);
-        ICONINFO info {};
+        ICONINFO info{};
         ASSERT_TRUE(GetIconInfo(icon, &info));
-        BITMAP mask {};
+        BITMAP mask{};
         GetObjectW(info.hbmMask, sizeof mask, &mask);
         EXPECT_EQ(mask.bmWidth, size);
         if (info.hbmColor)
@@ -120,11 +128,11 @@ TEST(ApplicationIcon, The16ColourImageAndSharpImagesForTheOtherSizes)
 
 TEST_F(Frame, TheApplicationWindowIsOfOurClassWithTheTitleAsItsText)
 {
-    wchar_t className[32] {};
+    wchar_t className[32]{};
     GetClassNameW(Application->Handle(), className, 32);
     EXPECT_STREQ(className, L"TApplication");
     EXPECT_EQ(Application->Title(), L"win32_tests");
-    RECT bounds {};
+    RECT bounds{};
     GetWindowRect(Application->Handle(), &bounds);
     EXPECT_EQ(bounds.right - bounds.left, 0);
     EXPECT_EQ(bounds.bottom - bounds.top, 0);
@@ -139,15 +147,17 @@ TEST_F(Frame, TheApplicationWindowIsOfOurClassWithTheTitleAsItsText)
 // Returns a locale whose decimal symbol differs from the user default's.
 LCID OtherLocale()
 {
-    wchar_t symbol[8] {};
+    wchar_t symbol[8]{};
     GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, symbol, 8);
-    return std::wstring(symbol) == L"," ? MAKELCID(MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), SORT_DEFAULT)
-                                        : MAKELCID(MAKELANGID(LANG_GERMAN, SUBLANG_GERMAN), SORT_DEFAULT);
+    return std::wstring(symbol) == L","
+            ? MAKELCID(MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), SORT_DEFAULT)
+            : MAKELCID(MAKELANGID(LANG_GERMAN, SUBLANG_GERMAN), SORT_DEFAULT);
 }
 
 TEST_F(Frame, ASettingsNoticeMakesTheUserDefaultTheThreadLocaleAndReadsTheSeparatorAgain)
 {
-    for (const UINT notice : { UINT(WM_SETTINGCHANGE), RegisterWindowMessageW(L"TaskbarCreated") }) {
+    for (const UINT notice :
+         { UINT(WM_SETTINGCHANGE), RegisterWindowMessageW(L"TaskbarCreated") }) {
         SCOPED_TRACE(notice);
         ASSERT_TRUE(SetThreadLocale(OtherLocale()));
         calc::ReadDecimalSeparator();
@@ -159,7 +169,8 @@ TEST_F(Frame, ASettingsNoticeMakesTheUserDefaultTheThreadLocaleAndReadsTheSepara
 }
 
 // Reads the open error box from inside its own modal loop, then presses OK.
-struct SeenBox {
+struct SeenBox
+{
     std::wstring caption;
     std::wstring text;
     HWND owner = nullptr;
@@ -170,10 +181,10 @@ SeenBox g_seen;
 
 BOOL CALLBACK FindErrorBox(HWND window, LPARAM found)
 {
-    wchar_t name[16] {};
+    wchar_t name[16]{};
     GetClassNameW(window, name, 16);
     if (std::wstring(name) == L"#32770" && IsWindowVisible(window)) {
-        *reinterpret_cast<HWND*>(found) = window;
+        *reinterpret_cast<HWND *>(found) = window;
         return FALSE;
     }
     return TRUE;
@@ -206,12 +217,13 @@ TEST_F(Frame, TheErrorBoxIsOwnedByTheApplicationWindowAndShowsTheWholeText)
         L"'\x05E9\x05DC\x05D5\x05DD \x0645\x0631\x062D\x0628\x0627' is not a valid integer value.",
         L"'" + std::wstring(1000000, L'x') + L"' is not a valid integer value.",
     };
-    for (const std::wstring& text : texts) {
+    for (const std::wstring &text : texts) {
         SCOPED_TRACE(testing::Message() << "length " << text.size());
         g_seen = {};
         const UINT_PTR timer = SetTimer(nullptr, 0, 50, &ReadAndClose);
         ASSERT_NE(timer, 0u);
-        const int button = Application->MessageBox(text, Application->Title(), MB_OK | MB_ICONERROR);
+        const int button =
+                Application->MessageBox(text, Application->Title(), MB_OK | MB_ICONERROR);
         KillTimer(nullptr, timer);
         EXPECT_EQ(button, IDOK);
         EXPECT_EQ(g_seen.caption, Application->Title());
@@ -230,7 +242,7 @@ TEST_F(Frame, TheErrorDisplayCaptionsItsBoxWithTheApplicationTitle)
         "'abc' is not a valid integer value",
         "'" + std::string(300, '9') + "' is not a valid integer value",
     };
-    for (const std::string& message : messages) {
+    for (const std::string &message : messages) {
         SCOPED_TRACE(testing::Message() << "length " << message.size());
         g_seen = {};
         const UINT_PTR timer = SetTimer(nullptr, 0, 50, &ReadAndClose);
@@ -245,7 +257,7 @@ TEST_F(Frame, TheErrorDisplayCaptionsItsBoxWithTheApplicationTitle)
 
 // The time from the error display's entry to the open box, and the box's text, for a message of
 // ten million characters; the time is printed, not judged.
-LARGE_INTEGER g_boxSeenAt {};
+LARGE_INTEGER g_boxSeenAt{};
 
 void CALLBACK NoteAndClose(HWND, UINT, UINT_PTR timer, DWORD)
 {
@@ -263,20 +275,21 @@ TEST_F(Frame, ATenMillionCharacterMessageReachesTheBoxWhole)
 {
     const std::string quoted(10'000'000, '7');
     const std::string message = "'" + quoted + "x' is not a valid integer value";
-    LARGE_INTEGER frequency {};
+    LARGE_INTEGER frequency{};
     QueryPerformanceFrequency(&frequency);
     for (int run = 0; run < 3; ++run) {
         g_seen = {};
         g_boxSeenAt = {};
         const UINT_PTR timer = SetTimer(nullptr, 0, 1, &NoteAndClose);
         ASSERT_NE(timer, 0u);
-        LARGE_INTEGER start {};
+        LARGE_INTEGER start{};
         QueryPerformanceCounter(&start);
         Application->HandleException(std::make_exception_ptr(calc::EConvertError(message)));
         KillTimer(nullptr, timer);
         ASSERT_NE(g_boxSeenAt.QuadPart, 0);
         std::printf("10 M characters: the box was open after %.0f ms\n",
-            double(g_boxSeenAt.QuadPart - start.QuadPart) * 1000.0 / double(frequency.QuadPart));
+                    double(g_boxSeenAt.QuadPart - start.QuadPart) * 1000.0
+                            / double(frequency.QuadPart));
         ASSERT_EQ(g_seen.text.size(), message.size() + 1);
         EXPECT_EQ(g_seen.text.back(), L'.');
         EXPECT_TRUE(g_seen.text.compare(0, message.size(), win32::Utf16FromUtf8(message)) == 0);
@@ -284,18 +297,19 @@ TEST_F(Frame, ATenMillionCharacterMessageReachesTheBoxWhole)
 }
 
 // The real program, started beside this one; its windows are found by its process.
-class Program {
+class Program
+{
 public:
     Program()
     {
-        wchar_t self[MAX_PATH] {};
+        wchar_t self[MAX_PATH]{};
         GetModuleFileNameW(nullptr, self, MAX_PATH);
         std::wstring path(self);
         path = path.substr(0, path.find_last_of(L'\\') + 1) + FORMULA_EXE_FROM_TESTS;
-        STARTUPINFOW startup {};
+        STARTUPINFOW startup{};
         startup.cb = sizeof startup;
-        m_started = CreateProcessW(path.c_str(), nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-            &startup, &m_process);
+        m_started = CreateProcessW(path.c_str(), nullptr, nullptr, nullptr, FALSE, 0, nullptr,
+                                   nullptr, &startup, &m_process);
         if (m_started)
             CloseHandle(m_process.hThread);
     }
@@ -332,7 +346,7 @@ public:
 private:
     static BOOL CALLBACK Find(HWND window, LPARAM self)
     {
-        auto* program = reinterpret_cast<Program*>(self);
+        auto *program = reinterpret_cast<Program *>(self);
         DWORD process = 0;
         GetWindowThreadProcessId(window, &process);
         if (process == program->m_process.dwProcessId && IsWindowVisible(window)
@@ -343,7 +357,7 @@ private:
         return TRUE;
     }
 
-    PROCESS_INFORMATION m_process {};
+    PROCESS_INFORMATION m_process{};
     bool m_started = false;
     HWND m_main = nullptr;
 };
@@ -367,10 +381,10 @@ TEST(SessionEnd, TheProgramEndsWithExitCodeZero)
             ASSERT_FALSE(IsWindowEnabled(main));
         }
         DWORD_PTR answer = 0;
-        SendMessageTimeoutW(application, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, 5000,
-            &answer);
-        SendMessageTimeoutW(application, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, 5000,
-            &answer);
+        SendMessageTimeoutW(application, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG,
+                            5000, &answer);
+        SendMessageTimeoutW(application, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG,
+                            5000, &answer);
         EXPECT_EQ(program.ExitCode(), 0);
     }
 }

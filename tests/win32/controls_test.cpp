@@ -37,14 +37,14 @@ TEST_F(Frame, AClickOfAnyButtonIntoABoxGivesItTheFocusWithNothingSelected)
         DWORD start = 0;
         DWORD end = 0;
         SendMessageW(Form1->Edit1, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
-            reinterpret_cast<LPARAM>(&end));
+                     reinterpret_cast<LPARAM>(&end));
         EXPECT_EQ(start, end);
         EXPECT_EQ(start, 5u);
         // Entered by the keyboard, the box selects its whole text.
         SetFocus(Form1->Button1);
         SetFocus(Form1->Edit1);
         SendMessageW(Form1->Edit1, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
-            reinterpret_cast<LPARAM>(&end));
+                     reinterpret_cast<LPARAM>(&end));
         EXPECT_EQ(GetFocus(), Form1->Edit1);
         EXPECT_EQ(end - start, 10u);
     }

@@ -11,26 +11,29 @@ namespace {
 
 // A hidden top-level window holding an output box like Memo1 (161 x 25, wrapping, no scroll
 // bars) and another control that can hold the focus.
-class FirstLine : public testing::Test {
+class FirstLine : public testing::Test
+{
 protected:
     void SetUp() override
     {
         m_top = CreateWindowExW(0, L"Static", L"", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, nullptr,
-            nullptr, nullptr, nullptr);
+                                nullptr, nullptr, nullptr);
         ASSERT_NE(m_top, nullptr);
         m_memo = CreateWindowExW(WS_EX_CLIENTEDGE, L"Edit", L"",
-            WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL, 80, 200, 161,
-            25, m_top, nullptr, nullptr, nullptr);
-        m_other = CreateWindowExW(WS_EX_CLIENTEDGE, L"Edit", L"", WS_CHILD | WS_VISIBLE, 72, 96,
-            73, 21, m_top, nullptr, nullptr, nullptr);
+                                 WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_WANTRETURN
+                                         | ES_AUTOVSCROLL,
+                                 80, 200, 161, 25, m_top, nullptr, nullptr, nullptr);
+        m_other = CreateWindowExW(WS_EX_CLIENTEDGE, L"Edit", L"", WS_CHILD | WS_VISIBLE, 72, 96, 73,
+                                  21, m_top, nullptr, nullptr, nullptr);
         ASSERT_NE(m_memo, nullptr);
         ASSERT_NE(m_other, nullptr);
         SendMessageW(m_memo, EM_SETLIMITTEXT, 0, 0);
         // A font whose metrics are known, so that where a line wraps follows from them: every
         // character of Liberation Mono (fonts-liberation) advances 1229/2048 em, 6 pixels at an
         // em of 10.
-        m_font = CreateFontW(-10, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-            CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FIXED_PITCH, L"Liberation Mono");
+        m_font = CreateFontW(-10, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                             OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FIXED_PITCH,
+                             L"Liberation Mono");
         ASSERT_NE(m_font, nullptr);
         SendMessageW(m_memo, WM_SETFONT, reinterpret_cast<WPARAM>(m_font), FALSE);
     }
@@ -40,12 +43,12 @@ protected:
         DeleteObject(m_font);
     }
 
-    void SetText(const std::wstring& text)
+    void SetText(const std::wstring &text)
     {
         SendMessageW(m_memo, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
     }
     // Characters as the keyboard delivers them; a carriage return makes a line break.
-    void Type(const std::wstring& characters)
+    void Type(const std::wstring &characters)
     {
         for (const wchar_t c : characters)
             SendMessageW(m_memo, WM_CHAR, c, 1);
@@ -57,9 +60,9 @@ protected:
     {
         HDC context = GetDC(m_memo);
         const HGDIOBJ old = SelectObject(context, m_font);
-        wchar_t face[LF_FACESIZE] {};
+        wchar_t face[LF_FACESIZE]{};
         GetTextFaceW(context, LF_FACESIZE, face);
-        SIZE size {};
+        SIZE size{};
         GetTextExtentPoint32W(context, L"mmmmmmmmmm", 10, &size);
         SelectObject(context, old);
         ReleaseDC(m_memo, context);
@@ -69,7 +72,7 @@ protected:
     // The width in pixels that the memo's lines may fill: its formatting rectangle's.
     int LineWidth() const
     {
-        RECT format {};
+        RECT format{};
         SendMessageW(m_memo, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&format));
         return int(format.right - format.left);
     }
@@ -84,8 +87,9 @@ const std::wstring kResult = L"6.48074069840786";
 
 TEST_F(FirstLine, ReplacesOnlyTheFirstLineKeepingTheBreakAndLaterLines)
 {
-    struct Case {
-        const wchar_t* name;
+    struct Case
+    {
+        const wchar_t *name;
         std::wstring before;
         std::wstring after;
     };
@@ -97,7 +101,7 @@ TEST_F(FirstLine, ReplacesOnlyTheFirstLineKeepingTheBreakAndLaterLines)
         { L"three lines", L"a\r\nb\r\nc", kResult + L"\r\nb\r\nc" },
         { L"only a line break", L"\r\n", kResult + L"\r\n" },
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.name);
         SetText(c.before);
         win32::ReplaceFirstLine(m_memo, kResult);
@@ -112,12 +116,12 @@ TEST_F(FirstLine, AWrappedFirstLineIsReplacedUpToItsWrapOnly)
     ExpectKnownFont();
     ASSERT_GE(LineWidth(), 132);
     ASSERT_LT(LineWidth(), 180);
-    const std::wstring paragraph
-        = L"alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu nu xi omicron";
+    const std::wstring paragraph =
+            L"alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu nu xi omicron";
     SetText(paragraph + L"\r\nnext");
     win32::ReplaceFirstLine(m_memo, kResult);
     EXPECT_EQ(Text(),
-        kResult + L"epsilon zeta eta theta iota kappa lambda mu nu xi omicron" + L"\r\nnext");
+              kResult + L"epsilon zeta eta theta iota kappa lambda mu nu xi omicron" + L"\r\nnext");
 }
 
 TEST_F(FirstLine, CaretStandsBehindTheTextAndTheEditCannotBeUndone)
@@ -131,7 +135,8 @@ TEST_F(FirstLine, CaretStandsBehindTheTextAndTheEditCannotBeUndone)
     win32::ReplaceFirstLine(m_memo, kResult);
     DWORD start = 0;
     DWORD end = 0;
-    SendMessageW(m_memo, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    SendMessageW(m_memo, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                 reinterpret_cast<LPARAM>(&end));
     EXPECT_EQ(start, kResult.size());
     EXPECT_EQ(end, kResult.size());
     EXPECT_EQ(SendMessageW(m_memo, EM_CANUNDO, 0, 0), 0);

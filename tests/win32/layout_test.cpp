@@ -6,20 +6,19 @@ namespace {
 
 TEST(FontHeightForDpi, RoundsToNearestWithHalvesAwayFromZero)
 {
-    struct Case {
+    struct Case
+    {
         int dpi;
         int height;
     };
     const Case cases[] = {
-        { 96, -11 },
-        { 120, -14 }, // 13.75
+        { 96, -11 },  { 120, -14 }, // 13.75
         { 144, -17 }, // 16.5: the half goes away from zero
         { 168, -19 }, // 19.25
-        { 192, -22 },
-        { 72, -8 }, // 8.25
+        { 192, -22 }, { 72, -8 }, // 8.25
         { 48, -6 }, // 5.5
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         SCOPED_TRACE(c.dpi);
         EXPECT_EQ(win32::FontHeightForDpi(11, c.dpi, 96), c.height);
     }

@@ -14,7 +14,8 @@ namespace test {
 
 // The name and role a screen reader gets for a window's object (its client area unless told),
 // read through the accessibility interface.
-struct Accessible {
+struct Accessible
+{
     std::wstring name;
     long role = 0;
     HRESULT result = E_FAIL;
@@ -23,12 +24,12 @@ struct Accessible {
 inline Accessible ReadAccessible(HWND window, LONG object = OBJID_CLIENT)
 {
     Accessible seen;
-    IAccessible* accessible = nullptr;
+    IAccessible *accessible = nullptr;
     seen.result = AccessibleObjectFromWindow(window, object, win32::kIidAccessible,
-        reinterpret_cast<void**>(&accessible));
+                                             reinterpret_cast<void **>(&accessible));
     if (FAILED(seen.result))
         return seen;
-    VARIANT self {};
+    VARIANT self{};
     self.vt = VT_I4;
     self.lVal = CHILDID_SELF;
     BSTR name = nullptr;
@@ -36,7 +37,7 @@ inline Accessible ReadAccessible(HWND window, LONG object = OBJID_CLIENT)
         seen.name.assign(name, SysStringLen(name));
         SysFreeString(name);
     }
-    VARIANT role {};
+    VARIANT role{};
     if (SUCCEEDED(accessible->get_accRole(self, &role)) && role.vt == VT_I4)
         seen.role = role.lVal;
     accessible->Release();

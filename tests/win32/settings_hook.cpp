@@ -9,15 +9,17 @@
 
 #include <windows.h>
 
-extern "C" __declspec(dllexport) LRESULT CALLBACK FormulaSetDecimalHook(int code, WPARAM wParam, LPARAM lParam)
+extern "C" __declspec(dllexport) LRESULT CALLBACK
+        FormulaSetDecimalHook(int code, WPARAM wParam, LPARAM lParam)
 {
     static const UINT setDecimal = RegisterWindowMessageW(L"formula-test-set-decimal");
     if (code == HC_ACTION) {
-        const auto* sent = reinterpret_cast<const CWPSTRUCT*>(lParam);
+        const auto *sent = reinterpret_cast<const CWPSTRUCT *>(lParam);
         if (sent->message == setDecimal) {
             const wchar_t symbol[2] = { static_cast<wchar_t>(sent->wParam), L'\0' };
             if (SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, symbol)) {
-                if (HANDLE done = OpenEventW(EVENT_MODIFY_STATE, FALSE, L"formula-test-decimal-set")) {
+                if (HANDLE done =
+                            OpenEventW(EVENT_MODIFY_STATE, FALSE, L"formula-test-decimal-set")) {
                     SetEvent(done);
                     CloseHandle(done);
                 }

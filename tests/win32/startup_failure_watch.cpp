@@ -22,13 +22,13 @@ bool reported = false;
 
 std::wstring Text(HWND window)
 {
-    wchar_t text[1024] {};
+    wchar_t text[1024]{};
     if (window)
         GetWindowTextW(window, text, 1024);
     return text;
 }
 
-std::wstring Escaped(const std::wstring& text)
+std::wstring Escaped(const std::wstring &text)
 {
     std::wstring escaped;
     for (const wchar_t c : text) {
@@ -42,27 +42,27 @@ std::wstring Escaped(const std::wstring& text)
     return escaped;
 }
 
-void Write(const std::wstring& line)
+void Write(const std::wstring &line)
 {
     const std::wstring text = line + L"\n";
     const int bytes = WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0,
-        nullptr, nullptr);
+                                          nullptr, nullptr);
     std::string utf8(std::size_t(bytes), '\0');
     WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), utf8.data(), bytes, nullptr,
-        nullptr);
+                        nullptr);
     DWORD written = 0;
     WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), utf8.data(), DWORD(utf8.size()), &written, nullptr);
 }
 
-bool AddressInImage(const std::wstring& text)
+bool AddressInImage(const std::wstring &text)
 {
     const std::size_t at = text.find(L" at ");
     if (at == std::wstring::npos)
         return false;
     const auto address = std::uintptr_t(std::wcstoull(text.c_str() + at + 4, nullptr, 16));
-    const auto* base = reinterpret_cast<const unsigned char*>(GetModuleHandleW(nullptr));
-    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
-    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+    const auto *base = reinterpret_cast<const unsigned char *>(GetModuleHandleW(nullptr));
+    const auto *dos = reinterpret_cast<const IMAGE_DOS_HEADER *>(base);
+    const auto *nt = reinterpret_cast<const IMAGE_NT_HEADERS *>(base + dos->e_lfanew);
     const auto start = reinterpret_cast<std::uintptr_t>(base);
     return address >= start && address < start + nt->OptionalHeader.SizeOfImage;
 }
@@ -71,7 +71,7 @@ void Report(HWND box, LPARAM initParameter)
 {
     Write(L"caption=" + Text(box));
     Write(std::wstring(L"owner=") + (GetWindow(box, GW_OWNER) ? L"1" : L"0"));
-    const auto* parameters = reinterpret_cast<const MSGBOXPARAMSW*>(initParameter);
+    const auto *parameters = reinterpret_cast<const MSGBOXPARAMSW *>(initParameter);
     if (parameters && parameters->cbSize == sizeof(MSGBOXPARAMSW)) {
         wchar_t flags[16];
         std::swprintf(flags, 16, L"0x%04lX", static_cast<unsigned long>(parameters->dwStyle));
@@ -80,7 +80,7 @@ void Report(HWND box, LPARAM initParameter)
         Write(L"flags=unknown");
     }
     Write(std::wstring(L"ok=") + (GetDlgItem(box, IDOK) ? L"1" : L"0") + L" cancel="
-        + (GetDlgItem(box, IDCANCEL) ? L"1" : L"0"));
+          + (GetDlgItem(box, IDCANCEL) ? L"1" : L"0"));
     const std::wstring text = Text(GetDlgItem(box, 0xFFFF));
     Write(L"text=" + Escaped(text));
     Write(std::wstring(L"address_in_image=") + (AddressInImage(text) ? L"1" : L"0"));
@@ -88,9 +88,9 @@ void Report(HWND box, LPARAM initParameter)
 
 LRESULT CALLBACK AfterWindowProcedure(int code, WPARAM wParam, LPARAM lParam)
 {
-    const auto* message = reinterpret_cast<const CWPRETSTRUCT*>(lParam);
+    const auto *message = reinterpret_cast<const CWPRETSTRUCT *>(lParam);
     if (code == HC_ACTION && !reported && message->message == WM_INITDIALOG) {
-        wchar_t className[16] {};
+        wchar_t className[16]{};
         GetClassNameW(message->hwnd, className, 16);
         if (std::wcscmp(className, L"#32770") == 0) {
             reported = true;
@@ -101,11 +101,12 @@ LRESULT CALLBACK AfterWindowProcedure(int code, WPARAM wParam, LPARAM lParam)
     return CallNextHookEx(hook, code, wParam, lParam);
 }
 
-struct InstallHook {
+struct InstallHook
+{
     InstallHook()
     {
         hook = SetWindowsHookExW(WH_CALLWNDPROCRET, &AfterWindowProcedure, nullptr,
-            GetCurrentThreadId());
+                                 GetCurrentThreadId());
     }
 } installHook;
 

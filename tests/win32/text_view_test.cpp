@@ -17,8 +17,9 @@ namespace {
 TEST(TextView, AnswersWithTheWholeTextHoweverLong)
 {
     win32::RegisterTextView(GetModuleHandleW(nullptr));
-    const HWND view = CreateWindowExW(0, win32::kTextViewClass, L"first", WS_POPUP | WS_VSCROLL,
-        0, 0, 300, 100, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    const HWND view =
+            CreateWindowExW(0, win32::kTextViewClass, L"first", WS_POPUP | WS_VSCROLL, 0, 0, 300,
+                            100, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(win32::WindowText(view), L"first");
     std::wstring text(10'000'000, L'a');
@@ -33,26 +34,46 @@ TEST(TextView, AnswersWithTheWholeTextHoweverLong)
 TEST(TextView, BidirectionalControlsInAQuoteAreNotDrawnButKeptInTheText)
 {
     win32::RegisterTextView(GetModuleHandleW(nullptr));
-    const HWND view = CreateWindowExW(0, win32::kTextViewClass, L"", WS_POPUP | WS_VSCROLL, 0, 0,
-        2000, 100, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    const HWND view =
+            CreateWindowExW(0, win32::kTextViewClass, L"", WS_POPUP | WS_VSCROLL, 0, 0, 2000, 100,
+                            nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     ASSERT_NE(view, nullptr);
-    struct Case {
+    struct Case
+    {
         std::wstring text;
         std::wstring drawn;
     };
     const std::wstring rest = L"' is not a valid integer value.";
     const Case cases[] = {
         // An override, a lone surrogate of each kind, a control character and a right-to-left mark.
-        { L"'a\x202E" L"bc\xD800" L"d\a\x200F" L"e\xDC00" + rest,
-            L"'abc\xD800" L"d\ae\xDC00" + rest },
+        { L"'a\x202E"
+          L"bc\xD800"
+          L"d\a\x200F"
+          L"e\xDC00"
+                  + rest,
+          L"'abc\xD800"
+          L"d\ae\xDC00"
+                  + rest },
         // Every embedding, override, isolate and mark, each left unterminated.
-        { L"'\x202A" L"1\x202B" L"2\x202C" L"3\x202D" L"4\x202E" L"5\x2066" L"6\x2067" L"7\x2068"
-          L"8\x2069" L"9\x200E" L"0\x200F" L"1\x061C" L"2" + rest,
-            L"'1234567890" L"12" + rest },
+        { L"'\x202A"
+          L"1\x202B"
+          L"2\x202C"
+          L"3\x202D"
+          L"4\x202E"
+          L"5\x2066"
+          L"6\x2067"
+          L"7\x2068"
+          L"8\x2069"
+          L"9\x200E"
+          L"0\x200F"
+          L"1\x061C"
+          L"2" + rest,
+          L"'1234567890"
+          L"12" + rest },
         // Right-to-left letters themselves are drawn: only the controls are left out.
         { L"'\x05E9\x05DC\x05D5\x05DD" + rest, L"'\x05E9\x05DC\x05D5\x05DD" + rest },
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "length " << c.text.size());
         SetWindowTextW(view, c.text.c_str());
         const std::vector<std::wstring> lines = win32::TextViewDrawnLines(view);
@@ -64,7 +85,9 @@ TEST(TextView, BidirectionalControlsInAQuoteAreNotDrawnButKeptInTheText)
     std::wstring text;
     std::wstring drawn;
     for (int i = 0; i < 400; ++i) {
-        text += L"\x202E" L"ab\x2067" L"cd ";
+        text += L"\x202E"
+                L"ab\x2067"
+                L"cd ";
         drawn += L"abcd ";
     }
     SetWindowPos(view, nullptr, 0, 0, 200, 100, SWP_NOMOVE | SWP_NOZORDER);
@@ -72,7 +95,7 @@ TEST(TextView, BidirectionalControlsInAQuoteAreNotDrawnButKeptInTheText)
     const std::vector<std::wstring> lines = win32::TextViewDrawnLines(view);
     EXPECT_GT(lines.size(), 1u);
     std::wstring joined;
-    for (const std::wstring& line : lines)
+    for (const std::wstring &line : lines)
         joined += line;
     EXPECT_TRUE(joined == drawn);
     EXPECT_TRUE(win32::WindowText(view) == text);
@@ -84,16 +107,18 @@ TEST(TextView, AScreenReaderGetsTheWholeTextAsTheNameOfStaticText)
 {
     ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
     win32::RegisterTextView(GetModuleHandleW(nullptr));
-    const HWND view = CreateWindowExW(0, win32::kTextViewClass, L"", WS_POPUP | WS_VSCROLL, 0, 0,
-        300, 100, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    const HWND view =
+            CreateWindowExW(0, win32::kTextViewClass, L"", WS_POPUP | WS_VSCROLL, 0, 0, 300, 100,
+                            nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     ASSERT_NE(view, nullptr);
     const std::wstring texts[] = {
         L"'a\tb' is not a valid integer value.",
         // Ampersands stay (no accelerator prefix), bidirectional controls too.
-        L"'a&b\x202E" L"c' is not a valid integer value.",
+        L"'a&b\x202E"
+        L"c' is not a valid integer value.",
         L"'" + std::wstring(100'000, L'7') + L"x' is not a valid integer value.",
     };
-    for (const std::wstring& text : texts) {
+    for (const std::wstring &text : texts) {
         SCOPED_TRACE(testing::Message() << "length " << text.size());
         SetWindowTextW(view, text.c_str());
         const test::Accessible seen = test::ReadAccessible(view);
@@ -111,8 +136,9 @@ TEST(TextView, EachLineEndsWithItsLastGlyphInsideTheView)
     // message font and at a larger one; each text is one character repeated (or one surrogate
     // pair), so that every line ends with it.
     win32::RegisterTextView(GetModuleHandleW(nullptr));
-    struct Case {
-        const char* what;
+    struct Case
+    {
+        const char *what;
         std::wstring unit;
     };
     const Case cases[] = {
@@ -121,37 +147,38 @@ TEST(TextView, EachLineEndsWithItsLastGlyphInsideTheView)
         { "a surrogate pair: mathematical italic capital W", L"\xD835\xDC4A" },
         { "a surrogate pair: mathematical italic small f", L"\xD835\xDC53" },
     };
-    const HWND view = CreateWindowExW(WS_EX_TOPMOST, win32::kTextViewClass, L"",
-        WS_POPUP | WS_VISIBLE, 0, 0, 100, 200, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    const HWND view =
+            CreateWindowExW(WS_EX_TOPMOST, win32::kTextViewClass, L"", WS_POPUP | WS_VISIBLE, 0, 0,
+                            100, 200, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     ASSERT_NE(view, nullptr);
     for (const int size : { 13, 24 }) {
         const win32::Font font(CreateFontW(-size, 0, 0, 0, FW_NORMAL, TRUE, FALSE, FALSE,
-            DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-            DEFAULT_PITCH, L"DejaVu Serif"));
+                                           DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                                           DEFAULT_QUALITY, DEFAULT_PITCH, L"DejaVu Serif"));
         ASSERT_TRUE(font);
         {
             // The test means something only where the glyph reaches past its advance.
             const win32::WindowDC dc(nullptr);
             const win32::Selection selected(dc.Get(), font.Get());
-            ABC abc {};
+            ABC abc{};
             ASSERT_TRUE(GetCharABCWidthsW(dc.Get(), L'f', L'f', &abc));
             ASSERT_LT(abc.abcC, -1) << "italic f at " << size << " pixels";
         }
         SendMessageW(view, WM_SETFONT, WPARAM(font.Get()), FALSE);
-        for (const Case& c : cases) {
+        for (const Case &c : cases) {
             std::wstring text;
             while (text.size() < 200)
                 text += c.unit;
             // Widths over more than the widest glyph's advance, so that the room a line leaves
             // after its last glyph takes every value from none to almost a glyph.
             for (int width = 100; width < 130; ++width) {
-                SCOPED_TRACE(testing::Message() << c.what << " at " << size << " pixels, view width "
-                                                << width);
+                SCOPED_TRACE(testing::Message()
+                             << c.what << " at " << size << " pixels, view width " << width);
                 SetWindowPos(view, nullptr, 0, 0, width, 200, SWP_NOMOVE | SWP_NOZORDER);
                 SetWindowTextW(view, text.c_str());
                 ASSERT_GT(win32::TextViewDrawnLines(view).size(), 2u);
                 UpdateWindow(view);
-                RECT client {};
+                RECT client{};
                 GetClientRect(view, &client);
                 // What is drawn ends at least 2 pixels before the right edge.
                 EXPECT_LT(test::InkOf(view, GetSysColor(COLOR_3DFACE)).last, client.right - 2);

@@ -13,8 +13,9 @@
 namespace {
 
 // The identifiers the resource script gives the definition's controls.
-struct Identified {
-    const char* name;
+struct Identified
+{
+    const char *name;
     int id;
     win32::ControlKind kind;
     int bitmap;
@@ -30,9 +31,9 @@ const Identified kIdentified[] = {
     { "Memo1", IDC_MEMO1, win32::ControlKind::Memo, 0 },
 };
 
-const frame::ControlDesign* DesignOf(int id)
+const frame::ControlDesign *DesignOf(int id)
 {
-    for (const Identified& c : kIdentified) {
+    for (const Identified &c : kIdentified) {
         if (c.id == id)
             return frame::FindControl(c.name);
     }
@@ -42,11 +43,16 @@ const frame::ControlDesign* DesignOf(int id)
 win32::ControlKind KindOf(frame::ControlKind kind)
 {
     switch (kind) {
-    case frame::ControlKind::Label: return win32::ControlKind::Label;
-    case frame::ControlKind::Picture: return win32::ControlKind::Picture;
-    case frame::ControlKind::Edit: return win32::ControlKind::Edit;
-    case frame::ControlKind::Button: return win32::ControlKind::Button;
-    case frame::ControlKind::Memo: return win32::ControlKind::Memo;
+    case frame::ControlKind::Label:
+        return win32::ControlKind::Label;
+    case frame::ControlKind::Picture:
+        return win32::ControlKind::Picture;
+    case frame::ControlKind::Edit:
+        return win32::ControlKind::Edit;
+    case frame::ControlKind::Button:
+        return win32::ControlKind::Button;
+    case frame::ControlKind::Memo:
+        return win32::ControlKind::Memo;
     }
     return win32::ControlKind::Label;
 }
@@ -55,8 +61,9 @@ win32::ControlKind KindOf(frame::ControlKind kind)
 // back as the main window reads it.
 TEST(WindowDefinition, TheResourceTableIsTheSharedDefinition)
 {
-    const frame::FormDesign& design = frame::kFormDesign;
-    const win32::WindowDefinition loaded = win32::LoadWindowDefinition(GetModuleHandleW(nullptr), IDR_UNIT1);
+    const frame::FormDesign &design = frame::kFormDesign;
+    const win32::WindowDefinition loaded =
+            win32::LoadWindowDefinition(GetModuleHandleW(nullptr), IDR_UNIT1);
     EXPECT_EQ(loaded.caption, win32::AsWide(design.caption));
     EXPECT_EQ(loaded.bounds, design.bounds);
     EXPECT_EQ(loaded.color, RGB(design.color.red, design.color.green, design.color.blue));
@@ -65,20 +72,20 @@ TEST(WindowDefinition, TheResourceTableIsTheSharedDefinition)
     EXPECT_EQ(loaded.pixelsPerInch, design.designDensity);
     EXPECT_EQ(loaded.textHeight, design.textHeight);
     ASSERT_EQ(loaded.controls.size(), design.controls.size());
-    for (const Identified& c : kIdentified) {
+    for (const Identified &c : kIdentified) {
         SCOPED_TRACE(c.name);
-        const frame::ControlDesign* control = frame::FindControl(c.name);
+        const frame::ControlDesign *control = frame::FindControl(c.name);
         ASSERT_NE(control, nullptr);
         EXPECT_EQ(KindOf(control->kind), c.kind);
     }
-    for (const win32::ControlDefinition& control : loaded.controls) {
+    for (const win32::ControlDefinition &control : loaded.controls) {
         SCOPED_TRACE(testing::Message() << "control " << control.id);
-        const frame::ControlDesign* expected = DesignOf(control.id);
+        const frame::ControlDesign *expected = DesignOf(control.id);
         ASSERT_NE(expected, nullptr);
         EXPECT_EQ(control.kind, KindOf(expected->kind));
         EXPECT_EQ(control.bounds, expected->box);
         EXPECT_EQ(control.text, win32::AsWide(expected->text));
-        for (const Identified& c : kIdentified) {
+        for (const Identified &c : kIdentified) {
             if (c.id == control.id) {
                 EXPECT_EQ(control.bitmap, c.bitmap);
             }
@@ -90,10 +97,11 @@ TEST(WindowDefinition, TabStopsInTheirOrderEachAfterTheLabelThatNamesIt)
 {
     // The dialog manager takes the tab order, and screen readers a box's name, from the order of
     // creation: the tab stops come in tab order, and each label just before the box it names.
-    const win32::WindowDefinition loaded = win32::LoadWindowDefinition(GetModuleHandleW(nullptr), IDR_UNIT1);
+    const win32::WindowDefinition loaded =
+            win32::LoadWindowDefinition(GetModuleHandleW(nullptr), IDR_UNIT1);
     int lastStop = frame::kNoTabStop;
     for (std::size_t i = 0; i < loaded.controls.size(); ++i) {
-        const frame::ControlDesign* control = DesignOf(loaded.controls[i].id);
+        const frame::ControlDesign *control = DesignOf(loaded.controls[i].id);
         ASSERT_NE(control, nullptr);
         SCOPED_TRACE(std::string(control->name));
         if (control->tabOrder != frame::kNoTabStop) {

@@ -12,14 +12,14 @@ namespace {
 
 // A window whose procedure fails on one message, as a start-up failure inside the system's
 // call would.
-class FailingWindow : public win32::Window {
+class FailingWindow : public win32::Window
+{
 public:
-    explicit FailingWindow(UINT failOn)
-        : m_failOn(failOn)
+    explicit FailingWindow(UINT failOn) : m_failOn(failOn)
     {
         RegisterClass(GetModuleHandleW(nullptr), L"FormulaFailingWindow", nullptr, nullptr);
         Create(0, L"FormulaFailingWindow", L"", WS_POPUP, 0, 0, 10, 10, nullptr,
-            GetModuleHandleW(nullptr));
+               GetModuleHandleW(nullptr));
     }
 
 protected:
@@ -43,7 +43,7 @@ TEST(StartUp, AnErrorInAWindowProcedureDuringCreationIsRaisedByCreate)
         try {
             FailingWindow window(message);
             ADD_FAILURE() << "the creation did not fail";
-        } catch (const calc::EConvertError& e) {
+        } catch (const calc::EConvertError &e) {
             EXPECT_EQ(e.Message(), "failed on " + std::to_string(message));
         }
         // The error was raised once and is forgotten.
@@ -55,7 +55,7 @@ TEST(StartUp, AnErrorInAWindowProcedureDuringCreationIsRaisedByCreate)
     try {
         win32::RethrowKeptError();
         ADD_FAILURE() << "nothing was kept";
-    } catch (const calc::EConvertError& e) {
+    } catch (const calc::EConvertError &e) {
         EXPECT_EQ(e.Message(), "first");
     }
     EXPECT_NO_THROW(win32::RethrowKeptError());

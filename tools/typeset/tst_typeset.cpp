@@ -135,7 +135,7 @@ void TstTypeset::formulaPictures_data()
                                          .arg(QLatin1String(p.name),
                                               scale == 2 ? QStringLiteral("@2x") : QString());
             for (const auto &[origin, dir] :
-                 { std::pair { "drawn", m_out.path() }, std::pair { "committed", kCommitted } }) {
+                 { std::pair{ "drawn", m_out.path() }, std::pair{ "committed", kCommitted } }) {
                 QTest::addRow("%s %s", origin, qPrintable(file))
                         << dir + QLatin1Char('/') + file << scale << p.size * scale << p.ink
                         << p.glyphs;
@@ -202,19 +202,19 @@ void TstTypeset::doubleSizeMatchesSingle()
     QFETCH(QString, name);
     const QImage single = QImage(dir + QStringLiteral("/images/") + name + QStringLiteral(".png"))
                                   .convertToFormat(QImage::Format_Grayscale8);
-    const QImage doubled
-            = QImage(dir + QStringLiteral("/images/") + name + QStringLiteral("@2x.png"))
-                      .convertToFormat(QImage::Format_Grayscale8);
+    const QImage doubled =
+            QImage(dir + QStringLiteral("/images/") + name + QStringLiteral("@2x.png"))
+                    .convertToFormat(QImage::Format_Grayscale8);
     QCOMPARE(doubled.size(), single.size() * 2);
 
     int largest = 0;
     qint64 total = 0;
     for (int y = 0; y < single.height(); ++y) {
         for (int x = 0; x < single.width(); ++x) {
-            const int mean
-                    = (doubled.constScanLine(2 * y)[2 * x] + doubled.constScanLine(2 * y)[2 * x + 1]
-                       + doubled.constScanLine(2 * y + 1)[2 * x]
-                       + doubled.constScanLine(2 * y + 1)[2 * x + 1] + 2)
+            const int mean =
+                    (doubled.constScanLine(2 * y)[2 * x] + doubled.constScanLine(2 * y)[2 * x + 1]
+                     + doubled.constScanLine(2 * y + 1)[2 * x]
+                     + doubled.constScanLine(2 * y + 1)[2 * x + 1] + 2)
                     / 4;
             const int difference = std::abs(mean - single.constScanLine(y)[x]);
             largest = std::max(largest, difference);
@@ -233,7 +233,7 @@ void TstTypeset::icons_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<int>("size");
     for (const auto &[origin, dir] :
-         { std::pair { "drawn", m_out.path() }, std::pair { "committed", kCommitted } }) {
+         { std::pair{ "drawn", m_out.path() }, std::pair{ "committed", kCommitted } }) {
         QTest::addRow("%s formula.png", origin) << dir + QStringLiteral("/icons/formula.png") << 32;
         for (int size : { 16, 24, 48, 64, 128, 256 })
             QTest::addRow("%s formula-%d.png", origin, size)
@@ -261,7 +261,7 @@ void TstTypeset::smallIconsAreSharp_data()
 {
     QTest::addColumn<QString>("path");
     for (const auto &[origin, dir] :
-         { std::pair { "drawn", m_out.path() }, std::pair { "committed", kCommitted } }) {
+         { std::pair{ "drawn", m_out.path() }, std::pair{ "committed", kCommitted } }) {
         for (int size : { 16, 24 })
             QTest::addRow("%s formula-%d.png", origin, size)
                     << dir + QStringLiteral("/icons/formula-%1.png").arg(size);
@@ -276,8 +276,8 @@ void TstTypeset::smallIconsAreSharp()
     QFETCH(QString, path);
     const QImage icon = QImage(path).convertToFormat(QImage::Format_ARGB32);
     QVERIFY2(!icon.isNull(), qPrintable(path));
-    const QList<QRgb> colours { qRgb(0x2f, 0x3e, 0x4c), qRgb(0x00, 0xff, 0xff), qRgb(0, 0, 0),
-                                qRgb(0xe6, 0xe9, 0xec), qRgb(0xff, 0x98, 0x00) };
+    const QList<QRgb> colours{ qRgb(0x2f, 0x3e, 0x4c), qRgb(0x00, 0xff, 0xff), qRgb(0, 0, 0),
+                               qRgb(0xe6, 0xe9, 0xec), qRgb(0xff, 0x98, 0x00) };
     QList<QPoint> black;
     for (int y = 0; y < icon.height(); ++y) {
         for (int x = 0; x < icon.width(); ++x) {
@@ -297,7 +297,7 @@ void TstTypeset::smallIconsAreSharp()
     }
     QVERIFY(black.size() > icon.width() / 2);
     // One 8-connected piece: everything reached from the first black pixel.
-    QList<QPoint> reached { black.first() };
+    QList<QPoint> reached{ black.first() };
     QList<QPoint> rest = black.mid(1);
     for (qsizetype k = 0; k < reached.size(); ++k) {
         const QPoint from = reached[k];
@@ -306,9 +306,10 @@ void TstTypeset::smallIconsAreSharp()
                 reached.append(rest.takeAt(j));
         }
     }
-    QVERIFY2(rest.isEmpty(), qPrintable(QStringLiteral("%1 of the radical's %2 pixels apart from it")
-                                                .arg(rest.size())
-                                                .arg(black.size())));
+    QVERIFY2(rest.isEmpty(),
+             qPrintable(QStringLiteral("%1 of the radical's %2 pixels apart from it")
+                                .arg(rest.size())
+                                .arg(black.size())));
 }
 
 void TstTypeset::committedIsToolOutput_data()
@@ -352,7 +353,7 @@ std::vector<std::pair<QPainterPath, QColor>> SvgShapes(const QByteArray &svg)
     for (const QRegularExpressionMatch &match : element.globalMatch(QString::fromUtf8(svg))) {
         QPainterPath path;
         path.setFillRule(match.captured(2) == QLatin1String("evenodd") ? Qt::OddEvenFill
-                                                                        : Qt::WindingFill);
+                                                                       : Qt::WindingFill);
         const QStringList words = match.captured(3).split(QLatin1Char(' '));
         std::vector<qreal> numbers;
         QChar command;

@@ -83,8 +83,8 @@ QPainterPath GlyphOutline(const QRawFont &font, QChar c)
 // The result is in picture pixels, emboldened for drawing at `scale` device pixels each.
 QPainterPath FitGlyph(const Fonts &fonts, int scale, const Glyph &g)
 {
-    const QPainterPath outline
-            = GlyphOutline(g.face == Face::Italic ? fonts.italic : fonts.upright, g.character);
+    const QPainterPath outline =
+            GlyphOutline(g.face == Face::Italic ? fonts.italic : fonts.upright, g.character);
     const QRectF ink = outline.boundingRect();
     const qreal embolden = kEmbolden / scale;
     const qreal inset = embolden / 2;
@@ -239,16 +239,30 @@ struct PixelIcon
 const PixelIcon *PixelIconFor(int size)
 {
     static const PixelIcon icons[] = {
-        { 16, { 2, 1 }, QRect(1, 2, 14, 6),
+        { 16,
+          { 2, 1 },
+          QRect(1, 2, 14, 6),
           { QRect(1, 9, 4, 2), QRect(6, 9, 4, 2), QRect(11, 9, 4, 2), QRect(1, 12, 4, 2),
             QRect(6, 12, 4, 2), QRect(11, 12, 4, 2) },
           { { 2, 5 }, { 3, 4 }, { 4, 5 }, { 5, 6 }, { 6, 5 }, { 6, 4 }, { 7, 3 } },
           QRect(8, 3, 6, 1) },
-        { 24, { 3, 1, 1 }, QRect(3, 3, 18, 8),
+        { 24,
+          { 3, 1, 1 },
+          QRect(3, 3, 18, 8),
           { QRect(3, 13, 4, 3), QRect(10, 13, 4, 3), QRect(17, 13, 4, 3), QRect(3, 18, 4, 3),
             QRect(10, 18, 4, 3), QRect(17, 18, 4, 3) },
-          { { 4, 8 }, { 5, 7 }, { 6, 7 }, { 6, 8 }, { 7, 8 }, { 7, 9 }, { 8, 9 }, { 9, 8 },
-            { 9, 7 }, { 10, 6 }, { 10, 5 }, { 11, 4 } },
+          { { 4, 8 },
+            { 5, 7 },
+            { 6, 7 },
+            { 6, 8 },
+            { 7, 8 },
+            { 7, 9 },
+            { 8, 9 },
+            { 9, 8 },
+            { 9, 7 },
+            { 10, 6 },
+            { 10, 5 },
+            { 11, 4 } },
           QRect(12, 4, 8, 2) },
     };
     for (const PixelIcon &icon : icons) {
@@ -327,8 +341,8 @@ QString SvgPathData(const QPainterPath &path)
         } else if (e.isLineTo()) {
             data += QLatin1String("L") + point(e);
         } else if (e.isCurveTo() && i + 2 < path.elementCount()) {
-            data += QLatin1String("C") + point(e) + QLatin1Char(' ')
-                    + point(path.elementAt(i + 1)) + QLatin1Char(' ') + point(path.elementAt(i + 2));
+            data += QLatin1String("C") + point(e) + QLatin1Char(' ') + point(path.elementAt(i + 1))
+                    + QLatin1Char(' ') + point(path.elementAt(i + 2));
             i += 2;
         }
     }

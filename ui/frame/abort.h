@@ -4,10 +4,8 @@
 
 // The silent error: it ends the handling of the current message or event like any other error,
 // but the error display never shows it.
-class EAbort : public calc::Exception {
+class EAbort : public calc::Exception
+{
 public:
-    EAbort()
-        : calc::Exception("Operation aborted")
-    {
-    }
+    EAbort() : calc::Exception("Operation aborted") { }
 };

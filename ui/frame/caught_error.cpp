@@ -11,11 +11,11 @@
 namespace frame {
 namespace {
 
-std::string Demangled(const char* name)
+std::string Demangled(const char *name)
 {
     int status = 0;
     const std::unique_ptr<char, decltype(&std::free)> demangled(
-        abi::__cxa_demangle(name, nullptr, nullptr, &status), &std::free);
+            abi::__cxa_demangle(name, nullptr, nullptr, &status), &std::free);
     return status == 0 && demangled ? demangled.get() : name;
 }
 
@@ -27,12 +27,12 @@ CaughtError DescribeCaughtError(std::exception_ptr error)
         return { "unknown", {}, false };
     try {
         std::rethrow_exception(error);
-    } catch (const calc::Exception& e) {
+    } catch (const calc::Exception &e) {
         return { Demangled(typeid(e).name()), e.Message(), true };
-    } catch (const std::exception& e) {
+    } catch (const std::exception &e) {
         return { Demangled(typeid(e).name()), e.what(), false };
     } catch (...) {
-        const std::type_info* type = abi::__cxa_current_exception_type();
+        const std::type_info *type = abi::__cxa_current_exception_type();
         return { type ? Demangled(type->name()) : std::string("unknown"), {}, false };
     }
 }

@@ -8,7 +8,8 @@
 
 namespace frame {
 
-struct CaughtError {
+struct CaughtError
+{
     // The error's class, demangled where the run-time can ("calc::EConvertError", "int"), or
     // "unknown" when the error carries no type.
     std::string className;

@@ -18,19 +18,22 @@ enum class ControlKind { Label, Picture, Edit, Button, Memo };
 // The tab order of a control that takes no focus.
 inline constexpr int kNoTabStop = -1;
 
-struct Color {
+struct Color
+{
     int red = 0;
     int green = 0;
     int blue = 0;
 };
 
 // A picture control's picture: its file under resources/ and its own size.
-struct PictureDesign {
+struct PictureDesign
+{
     std::string_view file;
     Size size;
 };
 
-struct ControlDesign {
+struct ControlDesign
+{
     std::string_view name;
     ControlKind kind;
     // The client rectangle at the design density. A label fits itself to its text, keeping its
@@ -47,7 +50,8 @@ struct ControlDesign {
     PictureDesign picture;
 };
 
-struct FormDesign {
+struct FormDesign
+{
     std::string_view name;
     std::u16string_view caption;
     // The outer window's position on the screen and its outer size, frame and caption included.
@@ -77,9 +81,9 @@ struct FormDesign {
 namespace frame {
 
 // Returns the control of kFormDesign named `name`, or nullptr when there is none.
-constexpr const ControlDesign* FindControl(std::string_view name)
+constexpr const ControlDesign *FindControl(std::string_view name)
 {
-    for (const ControlDesign& control : kFormDesign.controls) {
+    for (const ControlDesign &control : kFormDesign.controls) {
         if (control.name == name)
             return &control;
     }

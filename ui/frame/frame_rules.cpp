@@ -4,8 +4,8 @@
 
 namespace frame {
 
-std::u16string ApplicationTitle(
-    std::u16string_view executablePath, char16_t separator, const LowerCaseFunction& lowerCase)
+std::u16string ApplicationTitle(std::u16string_view executablePath, char16_t separator,
+                                const LowerCaseFunction &lowerCase)
 {
     std::u16string_view name = executablePath;
     if (const std::size_t last = name.rfind(separator); last != std::u16string_view::npos)
@@ -15,8 +15,8 @@ std::u16string ApplicationTitle(
     if (name.empty())
         return {};
 
-    const std::size_t firstLength
-        = name.size() > 1 && IsHighSurrogate(name[0]) && IsLowSurrogate(name[1]) ? 2 : 1;
+    const std::size_t firstLength =
+            name.size() > 1 && IsHighSurrogate(name[0]) && IsLowSurrogate(name[1]) ? 2 : 1;
     std::u16string title(name.substr(0, firstLength));
     title += lowerCase(name.substr(firstLength));
 
@@ -43,9 +43,10 @@ std::u16string WithFullStop(std::u16string_view message)
 }
 
 std::u16string LastResortText(std::u16string_view className, std::u16string_view moduleName,
-    std::uintptr_t address, std::u16string_view message, std::u16string_view lineBreak)
+                              std::uintptr_t address, std::u16string_view message,
+                              std::u16string_view lineBreak)
 {
-    constexpr std::size_t kAddressDigits = sizeof(void*) * 2;
+    constexpr std::size_t kAddressDigits = sizeof(void *) * 2;
     std::u16string where(kAddressDigits, u'0');
     for (std::size_t i = kAddressDigits; i-- > 0; address >>= 4)
         where[i] = u"0123456789ABCDEF"[address & 0xF];

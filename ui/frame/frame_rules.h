@@ -22,8 +22,8 @@ using LowerCaseFunction = std::function<std::u16string(std::u16string_view)>;
 // before its first full stop, every character after the first lower-cased by `lowerCase`, then
 // cut to kMaxTitleLength code units without splitting a surrogate pair. The first character,
 // a surrogate pair counting as one, keeps its case.
-std::u16string ApplicationTitle(
-    std::u16string_view executablePath, char16_t separator, const LowerCaseFunction& lowerCase);
+std::u16string ApplicationTitle(std::u16string_view executablePath, char16_t separator,
+                                const LowerCaseFunction &lowerCase);
 
 // Returns whether the error display appends a full stop to a message: when it is not empty and
 // the code of its last code unit is above 46, the full stop's.
@@ -40,6 +40,7 @@ std::u16string WithFullStop(std::u16string_view message);
 // pointer. `lineBreak` is the platform's ("\r\n" on Windows, "\n" elsewhere). Nothing in the
 // fields is interpreted: a "%s" in the message stands as it is.
 std::u16string LastResortText(std::u16string_view className, std::u16string_view moduleName,
-    std::uintptr_t address, std::u16string_view message, std::u16string_view lineBreak);
+                              std::uintptr_t address, std::u16string_view message,
+                              std::u16string_view lineBreak);
 
 } // namespace frame

@@ -12,8 +12,8 @@ int ScaleRounded(int value, int numerator, int denominator)
     const std::int64_t half = denominator / 2;
     // Halves away from zero: an odd denominator has no exact half, an even one rounds 0.5 up in
     // magnitude.
-    const std::int64_t rounded
-        = product >= 0 ? (product + half) / denominator : -((-product + half) / denominator);
+    const std::int64_t rounded =
+            product >= 0 ? (product + half) / denominator : -((-product + half) / denominator);
     return static_cast<int>(rounded);
 }
 
@@ -24,7 +24,7 @@ int FontHeight(int designHeight, int density, int designDensity)
     return ScaleRounded(designHeight, density, designDensity);
 }
 
-Rect ScaledRect(const Rect& design, int textHeight, int designTextHeight)
+Rect ScaledRect(const Rect &design, int textHeight, int designTextHeight)
 {
     if (textHeight == designTextHeight)
         return design;

@@ -6,18 +6,20 @@
 
 namespace frame {
 
-struct Rect {
+struct Rect
+{
     int left = 0;
     int top = 0;
     int width = 0;
     int height = 0;
-    friend bool operator==(const Rect&, const Rect&) = default;
+    friend bool operator==(const Rect &, const Rect &) = default;
 };
 
-struct Size {
+struct Size
+{
     int width = 0;
     int height = 0;
-    friend bool operator==(const Size&, const Size&) = default;
+    friend bool operator==(const Size &, const Size &) = default;
 };
 
 // Returns value * numerator / denominator rounded to the nearest whole number, halves away from
@@ -36,7 +38,7 @@ int FontHeight(int designHeight, int density, int designDensity);
 // definition's height of "0", 13): left and top edges, and right and bottom edges (left + width,
 // top + height), each scaled and rounded; width and height follow. Unchanged when textHeight is
 // designTextHeight. Requires designTextHeight > 0.
-Rect ScaledRect(const Rect& design, int textHeight, int designTextHeight);
+Rect ScaledRect(const Rect &design, int textHeight, int designTextHeight);
 
 // Returns the size at which a picture is drawn in a control with proportional drawing. A picture
 // wider or higher than the control is shrunk keeping its proportions a = width / height: the side

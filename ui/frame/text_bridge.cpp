@@ -11,7 +11,7 @@ std::string Utf8FromUtf16(std::u16string_view text)
 {
     // At most three bytes a code unit: a pair of two units takes four.
     std::string out(text.size() * 3, '\0');
-    char* at = out.data();
+    char *at = out.data();
     for (std::size_t i = 0; i < text.size(); ++i) {
         std::uint32_t code = text[i];
         if (code < 0x80) {
@@ -35,7 +35,7 @@ std::u16string Utf16FromUtf8(std::string_view text)
 {
     // Never more code units than bytes.
     std::u16string out(text.size(), u'\0');
-    char16_t* at = out.data();
+    char16_t *at = out.data();
     std::size_t i = 0;
     while (i < text.size()) {
         const auto lead = std::uint8_t(text[i]);

@@ -9,9 +9,15 @@
 namespace frame {
 
 // Returns whether a code unit is the first half of a surrogate pair (U+D800 to U+DBFF).
-constexpr bool IsHighSurrogate(std::uint32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+constexpr bool IsHighSurrogate(std::uint32_t unit)
+{
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
 // Returns whether a code unit is the second half of a surrogate pair (U+DC00 to U+DFFF).
-constexpr bool IsLowSurrogate(std::uint32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+constexpr bool IsLowSurrogate(std::uint32_t unit)
+{
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
 
 // Returns whether a code unit is an explicit bidirectional control: the Arabic letter mark, the
 // left-to-right and right-to-left marks, the embeddings and overrides with their pop (U+202A to
@@ -20,7 +26,7 @@ constexpr bool IsLowSurrogate(std::uint32_t unit) { return unit >= 0xDC00 && uni
 constexpr bool IsBidiControl(std::uint32_t unit)
 {
     return unit == 0x061C || unit == 0x200E || unit == 0x200F || (unit >= 0x202A && unit <= 0x202E)
-        || (unit >= 0x2066 && unit <= 0x2069);
+            || (unit >= 0x2066 && unit <= 0x2069);
 }
 
 } // namespace frame

@@ -18,7 +18,7 @@
 
 #include <cstdint>
 
-TForm1* Form1 = nullptr;
+TForm1 *Form1 = nullptr;
 
 namespace {
 
@@ -34,16 +34,17 @@ std::int32_t Y;
 // Keeps the keys that a scroll area scrolls by from scrolling the window: such a key reaches the
 // scroll area only when the focused control did not use it (Page Down on the button, say), and
 // the window scrolls only by its scroll bars and the mouse.
-class KeepKeysFromScrolling : public QObject {
+class KeepKeysFromScrolling : public QObject
+{
 public:
     using QObject::QObject;
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
+    bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() != QEvent::KeyPress)
             return QObject::eventFilter(watched, event);
-        switch (static_cast<QKeyEvent*>(event)->key()) {
+        switch (static_cast<QKeyEvent *>(event)->key()) {
         case Qt::Key_Up:
         case Qt::Key_Down:
         case Qt::Key_Left:
@@ -59,18 +60,17 @@ protected:
     }
 };
 
-QRect ScaledRect(const QRect& rect, int textHeight)
+QRect ScaledRect(const QRect &rect, int textHeight)
 {
-    const frame::Rect scaled = frame::ScaledRect(
-        { rect.x(), rect.y(), rect.width(), rect.height() }, textHeight, kFormDesign.textHeight);
+    const frame::Rect scaled =
+            frame::ScaledRect({ rect.x(), rect.y(), rect.width(), rect.height() }, textHeight,
+                              kFormDesign.textHeight);
     return { scaled.left, scaled.top, scaled.width, scaled.height };
 }
 
 } // namespace
 
-TForm1::TForm1(QWidget* parent)
-    : QWidget(parent)
-    , ui(std::make_unique<Ui::TForm1>())
+TForm1::TForm1(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::TForm1>())
 {
     ui->setupUi(this);
     move(kFormDesign.bounds.left, kFormDesign.bounds.top);
@@ -87,7 +87,10 @@ TForm1::TForm1(QWidget* parent)
 
 TForm1::~TForm1() = default;
 
-void TForm1::FormCreate() { ui->Memo1->clear(); }
+void TForm1::FormCreate()
+{
+    ui->Memo1->clear();
+}
 
 void TForm1::Button1Click()
 {
@@ -107,7 +110,7 @@ void TForm1::KeepCaretSteadyForLongTexts()
     const int flashTime = QApplication::cursorFlashTime();
     const auto fitCaret = [this, flashTime] {
         const bool longText = ui->Edit1->text().size() > kSteadyCaretLength
-            || ui->Edit2->text().size() > kSteadyCaretLength;
+                || ui->Edit2->text().size() > kSteadyCaretLength;
         QApplication::setCursorFlashTime(longText ? 0 : flashTime);
     };
     connect(ui->Edit1, &QLineEdit::textChanged, this, fitCaret);
@@ -119,26 +122,26 @@ void TForm1::AdaptLayoutToScreen()
     // Qt scales by whole device pixel ratios itself; the rest of the screen's density is applied
     // here as the definition asks: a font height in proportion to it, then every control moved and
     // sized by T / 13.
-    const QScreen* screen = this->screen();
+    const QScreen *screen = this->screen();
     const qreal logicalDensity = screen->logicalDotsPerInchY();
     QFont font = this->font();
     // The definition's font height is negative: a character height in pixels.
     const int designFontHeight = -kFormDesign.fontHeight;
     int fontHeight = designFontHeight;
     if (qRound(logicalDensity * screen->devicePixelRatio()) != kFormDesign.designDensity)
-        fontHeight = frame::FontHeight(
-            designFontHeight, qRound(logicalDensity), kFormDesign.designDensity);
+        fontHeight = frame::FontHeight(designFontHeight, qRound(logicalDensity),
+                                       kFormDesign.designDensity);
     font.setPixelSize(fontHeight);
     setFont(font);
 
     const int textHeight = QFontMetrics(font).height();
     if (textHeight != kFormDesign.textHeight) {
-        for (QWidget* control : ui->ClientArea->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        for (QWidget *control : ui->ClientArea->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
             control->setGeometry(ScaledRect(control->geometry(), textHeight));
-        for (QLineEdit* edit : { ui->Edit1, ui->Edit2 })
+        for (QLineEdit *edit : { ui->Edit1, ui->Edit2 })
             edit->resize(edit->width(), textHeight + kFormDesign.editBorders);
     }
-    for (QLabel* label : { ui->Label1, ui->Label2 })
+    for (QLabel *label : { ui->Label1, ui->Label2 })
         label->adjustSize();
     FitScrollRange();
 }
@@ -146,9 +149,9 @@ void TForm1::AdaptLayoutToScreen()
 void TForm1::FitScrollRange()
 {
     QSize reach;
-    for (const QWidget* control :
-        ui->ClientArea->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    for (const QWidget *control :
+         ui->ClientArea->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
         reach = reach.expandedTo(
-            QSize(control->x() + control->width(), control->y() + control->height()));
+                QSize(control->x() + control->width(), control->y() + control->height()));
     ui->ClientArea->setMinimumSize(reach);
 }

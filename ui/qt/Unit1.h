@@ -10,11 +10,12 @@ class TForm1;
 
 // The main window: two formula pictures, the boxes for x and y, the button that computes
 // Z = sqrt(F^2 + F) for F = x * y, and the output box whose first line shows Z.
-class TForm1 : public QWidget {
+class TForm1 : public QWidget
+{
     Q_OBJECT
 
 public:
-    explicit TForm1(QWidget* parent = nullptr);
+    explicit TForm1(QWidget *parent = nullptr);
     ~TForm1() override;
 
     // The creation handler: empties the output box.
@@ -32,4 +33,4 @@ private:
     std::unique_ptr<Ui::TForm1> ui;
 };
 
-extern TForm1* Form1;
+extern TForm1 *Form1;

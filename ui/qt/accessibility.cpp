@@ -15,9 +15,9 @@ namespace {
 
 // The accessible objects of the program's own classes that the widget library would present as
 // panels.
-QAccessibleInterface* OwnAccessible(const QString& className, QObject* object)
+QAccessibleInterface *OwnAccessible(const QString &className, QObject *object)
 {
-    auto* widget = qobject_cast<QWidget*>(object);
+    auto *widget = qobject_cast<QWidget *>(object);
     if (!widget)
         return nullptr;
     if (className == QLatin1String(PictureBox::staticMetaObject.className()))
@@ -39,9 +39,12 @@ constexpr int kPolite = 1;
 
 } // namespace
 
-void InstallAccessibleRoles() { QAccessible::installFactory(OwnAccessible); }
+void InstallAccessibleRoles()
+{
+    QAccessible::installFactory(OwnAccessible);
+}
 
-void Announce(QWidget* control, const QString& text)
+void Announce(QWidget *control, const QString &text)
 {
     // The widget library of this platform has no announcement of its own: the event is sent on
     // its bridge's connection, from control's object, in the form of the bridge's other events
@@ -50,13 +53,13 @@ void Announce(QWidget* control, const QString& text)
     if (!QAccessible::isActive())
         return;
     QDBusConnection bus(QString::fromLatin1(kBridgeConnection));
-    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(control);
     if (!bus.isConnected() || !accessible)
         return;
-    const QString path = QLatin1String(kObjectPathPrefix)
-        + QString::number(QAccessible::uniqueId(accessible));
-    QDBusMessage event = QDBusMessage::createSignal(
-        path, QLatin1String(kObjectEvents), QStringLiteral("Announcement"));
+    const QString path =
+            QLatin1String(kObjectPathPrefix) + QString::number(QAccessible::uniqueId(accessible));
+    QDBusMessage event = QDBusMessage::createSignal(path, QLatin1String(kObjectEvents),
+                                                    QStringLiteral("Announcement"));
     QDBusArgument root;
     root.beginStructure();
     root << bus.baseService() << QDBusObjectPath(QLatin1String(kRootPath));

@@ -11,4 +11,4 @@ void InstallAccessibleRoles();
 // Gives a screen reader text to speak politely, as a notice from control, without moving the
 // focus: on the Linux accessibility bus (AT-SPI) an announcement event of control's accessible
 // object. Does nothing while no assistive technology listens.
-void Announce(QWidget* control, const QString& text);
+void Announce(QWidget *control, const QString &text);

@@ -11,7 +11,7 @@
 #include <QTranslator>
 #include <QWidget>
 
-TApplication* Application = nullptr;
+TApplication *Application = nullptr;
 
 namespace {
 
@@ -19,20 +19,19 @@ namespace {
 // to it.
 constexpr auto kDesktopName = "formula";
 
-int& PrepareQt(int& argc)
+int &PrepareQt(int &argc)
 {
     // Whole-number ratios only: the window applies the font and T/13 rules for the density itself.
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
-        Qt::HighDpiScaleFactorRoundingPolicy::RoundPreferFloor);
+            Qt::HighDpiScaleFactorRoundingPolicy::RoundPreferFloor);
     WatchQtMessages();
     return argc;
 }
 
 } // namespace
 
-TApplication::TApplication(int& argc, char** argv)
-    : QApplication(PrepareQt(argc), argv)
-    , m_title(ApplicationTitle(CommandPath()))
+TApplication::TApplication(int &argc, char **argv)
+    : QApplication(PrepareQt(argc), argv), m_title(ApplicationTitle(CommandPath()))
 {
     ReleaseStartupMessages();
     StartPoolThread();
@@ -55,7 +54,10 @@ TApplication::~TApplication()
     Application = nullptr;
 }
 
-QString TApplication::Title() const { return m_title; }
+QString TApplication::Title() const
+{
+    return m_title;
+}
 
 void TApplication::Initialize() { }
 
@@ -74,26 +76,26 @@ int TApplication::Run()
 
 void TApplication::HandleException(std::exception_ptr error)
 {
-    if (QWidget* grabber = QWidget::mouseGrabber())
+    if (QWidget *grabber = QWidget::mouseGrabber())
         grabber->releaseMouse();
-    if (QWidget* grabber = QWidget::keyboardGrabber())
+    if (QWidget *grabber = QWidget::keyboardGrabber())
         grabber->releaseKeyboard();
     try {
         std::rethrow_exception(error);
-    } catch (const EAbort&) {
-    } catch (const calc::Exception& e) {
+    } catch (const EAbort &) {
+    } catch (const calc::Exception &e) {
         ShowException(e);
     } catch (...) {
         ShowLastResortReport(std::current_exception());
     }
 }
 
-void TApplication::ShowException(const calc::Exception& error)
+void TApplication::ShowException(const calc::Exception &error)
 {
     ShowErrorBox(WithFullStop(QString::fromStdString(error.Message())), Title());
 }
 
-bool TApplication::notify(QObject* receiver, QEvent* event)
+bool TApplication::notify(QObject *receiver, QEvent *event)
 {
     // Handlers are connected through Guarded, so an error gets here only past that net. Qt is
     // built without exception support, so nothing may leave this function.
@@ -105,7 +107,7 @@ bool TApplication::notify(QObject* receiver, QEvent* event)
     }
 }
 
-bool TApplication::event(QEvent* event)
+bool TApplication::event(QEvent *event)
 {
     // The nearest thing to a settings notice on Linux: the decimal symbol is read again from
     // the environment, and the next result uses it.
@@ -118,7 +120,7 @@ void TApplication::LoadQtTranslation()
 {
     auto translator = std::make_unique<QTranslator>();
     if (translator->load(QLocale::system(), QStringLiteral("qtbase"), QStringLiteral("_"),
-            QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         installTranslator(translator.get());
         m_qtTranslator = std::move(translator);
     }

@@ -19,13 +19,14 @@ class QTranslator;
 
 // The application object: the title, the one error display, the settings notice, the forms it
 // owns, and the event loop. Exactly one exists, reachable as Application.
-class TApplication : public QApplication {
+class TApplication : public QApplication
+{
     Q_OBJECT
 
 public:
     // Creates the application object. A display that cannot be opened ends the process with one
     // line on standard error and exit code 1, never with an abort.
-    TApplication(int& argc, char** argv);
+    TApplication(int &argc, char **argv);
     ~TApplication() override;
 
     // The application title, derived from the executable's path; it may be empty.
@@ -37,7 +38,8 @@ public:
     // Creates a form owned by the application object and stores it in reference; the first one
     // becomes the main window. When its creation fails, reference stays empty and the error
     // passes on.
-    template <typename Form> void CreateForm(Form*& reference)
+    template <typename Form>
+    void CreateForm(Form *&reference)
     {
         reference = nullptr;
         auto form = std::make_unique<Form>();
@@ -55,11 +57,11 @@ public:
     void HandleException(std::exception_ptr error);
 
     // Shows an error's message in the error message box.
-    void ShowException(const calc::Exception& error);
+    void ShowException(const calc::Exception &error);
 
 protected:
-    bool notify(QObject* receiver, QEvent* event) override;
-    bool event(QEvent* event) override;
+    bool notify(QObject *receiver, QEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     void LoadQtTranslation();
@@ -69,11 +71,12 @@ private:
     std::unique_ptr<QTranslator> m_qtTranslator;
 };
 
-extern TApplication* Application;
+extern TApplication *Application;
 
 // Returns a handler for a signal connection that calls (object->*handler)() and hands any error
 // to the error display before it could reach Qt's own code.
-template <typename Object> auto Guarded(Object* object, void (Object::*handler)())
+template <typename Object>
+auto Guarded(Object *object, void (Object::*handler)())
 {
     return [object, handler] {
         try {

@@ -40,14 +40,17 @@ constexpr qsizetype kShapedLength = 20000;
 
 // Returns whether c changes the direction in which the text around it is laid out: the
 // embeddings, overrides and isolates with their pops, and the three directional marks.
-bool IsDirectionalControl(QChar c) { return frame::IsBidiControl(c.unicode()); }
+bool IsDirectionalControl(QChar c)
+{
+    return frame::IsBidiControl(c.unicode());
+}
 
 // Returns text with each directional control replaced by a word joiner, which is invisible,
 // keeps the words around it together and has no direction: so the control is not drawn and
 // reorders nothing, and every character keeps its position.
 QString WithoutDirectionalControls(QString text)
 {
-    for (QChar& c : text) {
+    for (QChar &c : text) {
         if (IsDirectionalControl(c))
             c = QChar(0x2060);
     }
@@ -57,16 +60,15 @@ QString WithoutDirectionalControls(QString text)
 // The box's text view. It lays the message out without its directional controls, so that a
 // control in the quoted user text cannot reorder the sentence around it; what is selected and
 // copied is the message itself, controls included.
-class MessageView : public QPlainTextEdit {
+class MessageView : public QPlainTextEdit
+{
 public:
-    MessageView(const QString& text, QWidget* parent)
-        : QPlainTextEdit(parent)
-        , m_text(text)
+    MessageView(const QString &text, QWidget *parent) : QPlainTextEdit(parent), m_text(text)
     {
         // The view holds a carriage return and line feed as one line break: the copy's text
         // keeps each character where the view has it.
         m_text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        connect(this, &QPlainTextEdit::updateRequest, this, [this](const QRect&, int dy) {
+        connect(this, &QPlainTextEdit::updateRequest, this, [this](const QRect &, int dy) {
             if (dy != 0)
                 AlignToLines();
         });
@@ -75,12 +77,12 @@ public:
     void ShowText() { setPlainText(WithoutDirectionalControls(m_text)); }
 
 protected:
-    QMimeData* createMimeDataFromSelection() const override
+    QMimeData *createMimeDataFromSelection() const override
     {
         const QTextCursor cursor = textCursor();
-        auto* data = new QMimeData;
+        auto *data = new QMimeData;
         data->setText(m_text.mid(cursor.selectionStart(),
-            qsizetype(cursor.selectionEnd()) - cursor.selectionStart()));
+                                 qsizetype(cursor.selectionEnd()) - cursor.selectionStart()));
         return data;
     }
 
@@ -91,7 +93,7 @@ private:
     // fraction, without being drawn in between.
     void AlignToLines()
     {
-        QScrollBar* bar = verticalScrollBar();
+        QScrollBar *bar = verticalScrollBar();
         const int value = bar->value();
         const int other = value > bar->minimum() ? value - 1 : value + 1;
         if (other > bar->maximum())
@@ -106,7 +108,7 @@ private:
     QString m_text;
 };
 
-QTextOption TextOption(const QString& text)
+QTextOption TextOption(const QString &text)
 {
     // The message is a left-to-right sentence that quotes the user's text: its base direction
     // stays left to right whatever script the quote is in.
@@ -115,20 +117,21 @@ QTextOption TextOption(const QString& text)
     // Lines break between words, and inside a word only where it is wider than a line. Qt's
     // word-boundary breaking takes minutes for a megabyte without a break opportunity, though:
     // a text with such long stretches breaks anywhere, as the output box does.
-    option.setWrapMode(MemoBox::SlowToWrapAtWords(text) ? QTextOption::WrapAnywhere
-                                                        : QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setWrapMode(MemoBox::SlowToWrapAtWords(text)
+                               ? QTextOption::WrapAnywhere
+                               : QTextOption::WrapAtWordBoundaryOrAnywhere);
     return option;
 }
 
 // Returns the width and the number of lines the text takes when laid out with option at most
 // maxWidth wide; for a text too long to measure, maxWidth and more lines than the view shows.
-QSize Measured(const QString& text, const QFont& font, const QTextOption& option, int maxWidth)
+QSize Measured(const QString &text, const QFont &font, const QTextOption &option, int maxWidth)
 {
     if (text.size() > kMeasuredLength)
         return { maxWidth, kMaxLines + 1 };
     int width = 0;
     int lines = 0;
-    for (const QString& paragraph : text.split(u'\n')) {
+    for (const QString &paragraph : text.split(u'\n')) {
         QTextLayout layout(paragraph, font);
         layout.setTextOption(option);
         layout.beginLayout();
@@ -143,7 +146,7 @@ QSize Measured(const QString& text, const QFont& font, const QTextOption& option
 }
 
 // Returns the height of one line of text in font, as a text view lays it out.
-qreal LineHeight(const QFont& font)
+qreal LineHeight(const QFont &font)
 {
     QTextLayout layout(QStringLiteral("0"), font);
     layout.beginLayout();
@@ -157,9 +160,9 @@ qreal LineHeight(const QFont& font)
     return height;
 }
 
-QPlainTextEdit* TextView(QMessageBox& box, const QString& text)
+QPlainTextEdit *TextView(QMessageBox &box, const QString &text)
 {
-    auto* view = new MessageView(text, &box);
+    auto *view = new MessageView(text, &box);
     view->setObjectName(QStringLiteral("ErrorText"));
     view->setReadOnly(true);
     view->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
@@ -186,8 +189,8 @@ QPlainTextEdit* TextView(QMessageBox& box, const QString& text)
     // The view is as wide as the text needs, up to kMaxTextWidth, and as high as its lines, up to
     // kMaxLines; beyond that it scrolls. A few pixels of slack leave room for the caret.
     constexpr int kSlack = 4;
-    const QSize measured
-        = Measured(WithoutDirectionalControls(text), view->font(), option, kMaxTextWidth);
+    const QSize measured =
+            Measured(WithoutDirectionalControls(text), view->font(), option, kMaxTextWidth);
     const bool whole = measured.height() <= kMaxLines;
     // The height of a line as the view lays it out, which can exceed the font's line spacing:
     // with the spacing the view would be too low for its lines, show a scroll bar and wrap the
@@ -198,13 +201,13 @@ QPlainTextEdit* TextView(QMessageBox& box, const QString& text)
         // from the text, which would wrap into more lines than the view holds and keep the bar.
         view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         view->setFixedSize(measured.width() + kSlack,
-            int(std::ceil(measured.height() * lineHeight)) + kSlack);
+                           int(std::ceil(measured.height() * lineHeight)) + kSlack);
     } else {
         // Exactly kMaxLines lines high, as the view lays each line out: the view scrolls by whole
         // lines, so no part of a further line shows below them.
-        view->setFixedSize(
-            kMaxTextWidth + kSlack + view->style()->pixelMetric(QStyle::PM_ScrollBarExtent),
-            int(std::lround(kMaxLines * lineHeight)));
+        view->setFixedSize(kMaxTextWidth + kSlack
+                                   + view->style()->pixelMetric(QStyle::PM_ScrollBarExtent),
+                           int(std::lround(kMaxLines * lineHeight)));
     }
     view->ShowText();
     if (whole) {
@@ -218,12 +221,12 @@ QPlainTextEdit* TextView(QMessageBox& box, const QString& text)
             for (QTextBlock block = view->document()->firstBlock(); block.isValid();
                  block = block.next()) {
                 height += view->document()->documentLayout()->blockBoundingRect(block).height();
-                const QTextLayout* layout = block.layout();
+                const QTextLayout *layout = block.layout();
                 for (int i = 0; i < layout->lineCount(); ++i)
                     width = qMax(width, layout->lineAt(i).naturalTextWidth());
             }
             view->setFixedSize(qMin(int(std::ceil(width)) + kSlack, kMaxTextWidth + kSlack),
-                int(std::ceil(height)) + kSlack);
+                               int(std::ceil(height)) + kSlack);
         });
     }
     return view;
@@ -232,10 +235,10 @@ QPlainTextEdit* TextView(QMessageBox& box, const QString& text)
 // Puts view where the box's own label stands, which stays hidden: the label keeps the text, so
 // the box reads back as any message box does, but would lay a long text out for seconds and
 // cut a word wider than the box.
-void ShowInView(QMessageBox& box, const QString& text)
+void ShowInView(QMessageBox &box, const QString &text)
 {
-    auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
-    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    auto *label = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+    auto *grid = qobject_cast<QGridLayout *>(box.layout());
     if (!label || !grid)
         return;
     const int index = grid->indexOf(label);
@@ -252,7 +255,7 @@ void ShowInView(QMessageBox& box, const QString& text)
 
 // Returns a button's text as it is shown: a single ampersand marks the next character as the
 // mnemonic and is not shown, a double one shows as one.
-QString ShownText(const QString& text)
+QString ShownText(const QString &text)
 {
     QString shown;
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -265,11 +268,11 @@ QString ShownText(const QString& text)
 
 // The text a copy of the whole box gives: its caption, message and buttons between dashed lines,
 // each button's text followed by three blanks, as system message boxes copy themselves.
-QString WholeBoxText(const QMessageBox& box, const QString& text)
+QString WholeBoxText(const QMessageBox &box, const QString &text)
 {
     const QString rule = QStringLiteral("---------------------------\n");
     QString buttons;
-    for (const QAbstractButton* button : box.buttons())
+    for (const QAbstractButton *button : box.buttons())
         buttons += ShownText(button->text()) + QStringLiteral("   ");
     return rule + box.windowTitle() + u'\n' + rule + text + u'\n' + rule + buttons + u'\n' + rule;
 }
@@ -277,21 +280,19 @@ QString WholeBoxText(const QMessageBox& box, const QString& text)
 // Copies the whole box on the copy key (Ctrl+C) that no control in it used: the message view
 // copies its selection itself, so this happens with the focus on a button or with nothing
 // selected.
-class CopyWholeBox : public QObject {
+class CopyWholeBox : public QObject
+{
 public:
-    CopyWholeBox(QMessageBox& box, const QString& text)
-        : QObject(&box)
-        , m_box(box)
-        , m_text(text)
+    CopyWholeBox(QMessageBox &box, const QString &text) : QObject(&box), m_box(box), m_text(text)
     {
         box.installEventFilter(this);
     }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
+    bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (watched == &m_box && event->type() == QEvent::KeyPress
-            && static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
+            && static_cast<QKeyEvent *>(event)->matches(QKeySequence::Copy)) {
             QApplication::clipboard()->setText(WholeBoxText(m_box, m_text));
             return true;
         }
@@ -299,15 +300,15 @@ protected:
     }
 
 private:
-    QMessageBox& m_box;
+    QMessageBox &m_box;
     QString m_text;
 };
 
-xcb_atom_t Atom(xcb_connection_t* connection, const char* name)
+xcb_atom_t Atom(xcb_connection_t *connection, const char *name)
 {
-    const xcb_intern_atom_cookie_t cookie
-        = xcb_intern_atom(connection, 0, std::uint16_t(qstrlen(name)), name);
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
+    const xcb_intern_atom_cookie_t cookie =
+            xcb_intern_atom(connection, 0, std::uint16_t(qstrlen(name)), name);
+    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(connection, cookie, nullptr);
     const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     std::free(reply);
     return atom;
@@ -316,7 +317,7 @@ xcb_atom_t Atom(xcb_connection_t* connection, const char* name)
 // Asks the window manager, through the Motif hints Qt has set, for moving and closing the box
 // only, as for a message box, with no resize handles: the box's size is fixed, but Qt asks for
 // resizing all the same.
-void LimitBoxFunctions(xcb_connection_t* connection, xcb_window_t window)
+void LimitBoxFunctions(xcb_connection_t *connection, xcb_window_t window)
 {
     // Flags, functions, decorations, input mode, status.
     constexpr std::uint32_t kFunctionsGiven = 1;
@@ -328,8 +329,8 @@ void LimitBoxFunctions(xcb_connection_t* connection, xcb_window_t window)
     constexpr std::uint32_t kMaximizeButton = 0x40;
     const xcb_atom_t atom = Atom(connection, "_MOTIF_WM_HINTS");
     std::uint32_t hints[5] = { 0, 0, 0, 0, 0 };
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(
-        connection, xcb_get_property(connection, 0, window, atom, atom, 0, 5), nullptr);
+    xcb_get_property_reply_t *reply = xcb_get_property_reply(
+            connection, xcb_get_property(connection, 0, window, atom, atom, 0, 5), nullptr);
     if (reply && reply->format == 32 && xcb_get_property_value_length(reply) == 20)
         std::memcpy(hints, xcb_get_property_value(reply), sizeof hints);
     std::free(reply);
@@ -343,34 +344,35 @@ void LimitBoxFunctions(xcb_connection_t* connection, xcb_window_t window)
 // On X11: the box gets no entry of its own in taskbars, window lists and pagers, is transient
 // for owner, and shows an empty caption as empty (Qt would put the application name there).
 // Qt merges the window states it sets when the box is mapped with those already set.
-void MarkBoxOnX11(QMessageBox& box, QWidget* owner)
+void MarkBoxOnX11(QMessageBox &box, QWidget *owner)
 {
-    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
     if (!x11 || !x11->connection())
         return;
-    xcb_connection_t* connection = x11->connection();
+    xcb_connection_t *connection = x11->connection();
     const auto window = xcb_window_t(box.winId());
     if (owner && owner->windowHandle())
         box.windowHandle()->setTransientParent(owner->windowHandle());
 
     const xcb_atom_t states[] = { Atom(connection, "_NET_WM_STATE_SKIP_TASKBAR"),
-        Atom(connection, "_NET_WM_STATE_SKIP_PAGER") };
-    xcb_change_property(connection, XCB_PROP_MODE_APPEND, window,
-        Atom(connection, "_NET_WM_STATE"), XCB_ATOM_ATOM, 32, 2, states);
+                                  Atom(connection, "_NET_WM_STATE_SKIP_PAGER") };
+    xcb_change_property(connection, XCB_PROP_MODE_APPEND, window, Atom(connection, "_NET_WM_STATE"),
+                        XCB_ATOM_ATOM, 32, 2, states);
     LimitBoxFunctions(connection, window);
     WriteLegacyWindowName(&box);
     if (box.windowTitle().isEmpty()) {
         xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window,
-            Atom(connection, "_NET_WM_NAME"), Atom(connection, "UTF8_STRING"), 8, 0, "");
-        xcb_change_property(
-            connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 0, "");
+                            Atom(connection, "_NET_WM_NAME"), Atom(connection, "UTF8_STRING"), 8, 0,
+                            "");
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME,
+                            XCB_ATOM_STRING, 8, 0, "");
     }
     xcb_flush(connection);
 }
 
 } // namespace
 
-void ShowErrorBox(const QString& text, const QString& caption)
+void ShowErrorBox(const QString &text, const QString &caption)
 {
     const QPointer<QWidget> active = QApplication::activeWindow();
     const QPointer<QWidget> focus = QApplication::focusWidget();
@@ -383,8 +385,8 @@ void ShowErrorBox(const QString& text, const QString& caption)
     new CopyWholeBox(box, text);
     box.button(QMessageBox::Ok)->setFocus();
     // The box stands over the active window, or else over the first shown main window.
-    QWidget* owner = active;
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
+    QWidget *owner = active;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
         if (owner)
             break;
         if (widget != &box && widget->isVisible() && widget->windowType() == Qt::Window)

@@ -9,4 +9,4 @@
 // when it is longer than the box. On X11 the box stays out of taskbars and pagers and is
 // transient for the active window. The window that was active, and its focus, are active again
 // afterwards.
-void ShowErrorBox(const QString& text, const QString& caption);
+void ShowErrorBox(const QString &text, const QString &caption);

@@ -7,12 +7,12 @@
 #include <QTextDocument>
 #include <QTextLayout>
 
-void ReplaceFirstLine(QPlainTextEdit* box, const QString& text)
+void ReplaceFirstLine(QPlainTextEdit *box, const QString &text)
 {
-    QTextDocument* document = box->document();
+    QTextDocument *document = box->document();
     const QTextBlock block = document->firstBlock();
     int length = block.length() - 1;
-    if (auto* layout = qobject_cast<QPlainTextDocumentLayout*>(document->documentLayout())) {
+    if (auto *layout = qobject_cast<QPlainTextDocumentLayout *>(document->documentLayout())) {
         layout->ensureBlockLayout(block);
         if (block.layout() && block.layout()->lineCount() > 0)
             length = block.layout()->lineAt(0).textLength();

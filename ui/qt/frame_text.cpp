@@ -13,9 +13,9 @@
 
 namespace {
 
-std::u16string_view Utf16(const QString& text)
+std::u16string_view Utf16(const QString &text)
 {
-    return { reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size()) };
+    return { reinterpret_cast<const char16_t *>(text.utf16()), std::size_t(text.size()) };
 }
 
 QString FromUtf16(std::u16string_view text)
@@ -23,19 +23,25 @@ QString FromUtf16(std::u16string_view text)
     return QString::fromUtf16(text.data(), qsizetype(text.size()));
 }
 
-bool SameFile(const QByteArray& first, const QByteArray& second)
+bool SameFile(const QByteArray &first, const QByteArray &second)
 {
-    struct stat a {};
-    struct stat b {};
+    struct stat a
+    {
+    };
+    struct stat b
+    {
+    };
     return ::stat(first.constData(), &a) == 0 && ::stat(second.constData(), &b) == 0
-        && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+            && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-bool ExecutableFile(const QByteArray& path)
+bool ExecutableFile(const QByteArray &path)
 {
-    struct stat status {};
+    struct stat status
+    {
+    };
     return ::stat(path.constData(), &status) == 0 && S_ISREG(status.st_mode)
-        && ::access(path.constData(), X_OK) == 0;
+            && ::access(path.constData(), X_OK) == 0;
 }
 
 // The running executable as the kernel names it, as bytes.
@@ -51,7 +57,7 @@ QByteArray ExecutableBytes()
 
 } // namespace
 
-QString ApplicationTitle(const QString& executablePath)
+QString ApplicationTitle(const QString &executablePath)
 {
     const auto lowerCase = [](std::u16string_view text) {
         const QString lowered = QLocale::system().toLower(FromUtf16(text));
@@ -60,19 +66,20 @@ QString ApplicationTitle(const QString& executablePath)
     return FromUtf16(frame::ApplicationTitle(Utf16(executablePath), u'/', lowerCase));
 }
 
-QString WithFullStop(const QString& message)
+QString WithFullStop(const QString &message)
 {
     return FromUtf16(frame::WithFullStop(Utf16(message)));
 }
 
-QString LastResortText(const QString& className, const QString& moduleName, const void* address,
-    const QString& message)
+QString LastResortText(const QString &className, const QString &moduleName, const void *address,
+                       const QString &message)
 {
     return FromUtf16(frame::LastResortText(Utf16(className), Utf16(moduleName),
-        reinterpret_cast<std::uintptr_t>(address), Utf16(message), u"\n"));
+                                           reinterpret_cast<std::uintptr_t>(address),
+                                           Utf16(message), u"\n"));
 }
 
-QString DecodedAsLocale(const QByteArray& bytes)
+QString DecodedAsLocale(const QByteArray &bytes)
 {
     locale_t user = newlocale(LC_CTYPE_MASK, "", locale_t(nullptr));
     const QByteArray codeset = user ? QByteArray(nl_langinfo_l(CODESET, user)) : QByteArray();
@@ -85,8 +92,8 @@ QString DecodedAsLocale(const QByteArray& bytes)
     }
     const locale_t previous = uselocale(user);
     QString text;
-    std::mbstate_t state {};
-    const char* next = bytes.constData();
+    std::mbstate_t state{};
+    const char *next = bytes.constData();
     std::size_t left = std::size_t(bytes.size());
     while (left > 0) {
         wchar_t character = 0;
@@ -117,8 +124,8 @@ QString ExecutablePath()
     return path.isEmpty() ? QString() : DecodedAsLocale(path);
 }
 
-QByteArray CommandNaming(
-    const QByteArray& command, const QByteArray& searchPath, const QByteArray& executable)
+QByteArray CommandNaming(const QByteArray &command, const QByteArray &searchPath,
+                         const QByteArray &executable)
 {
     if (command.isEmpty() || command.contains('\0'))
         return {};
@@ -126,9 +133,9 @@ QByteArray CommandNaming(
         return SameFile(command, executable) ? command : QByteArray();
     // The file that a shell would start for the name: the first match along the search path,
     // an empty entry standing for the working directory.
-    for (const QByteArray& directory : searchPath.split(':')) {
-        const QByteArray candidate
-            = (directory.isEmpty() ? QByteArray(".") : directory) + '/' + command;
+    for (const QByteArray &directory : searchPath.split(':')) {
+        const QByteArray candidate =
+                (directory.isEmpty() ? QByteArray(".") : directory) + '/' + command;
         if (ExecutableFile(candidate))
             return SameFile(candidate, executable) ? command : QByteArray();
     }

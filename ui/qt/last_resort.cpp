@@ -12,9 +12,9 @@
 
 namespace {
 
-QString ModuleName(const void* address)
+QString ModuleName(const void *address)
 {
-    Dl_info info {};
+    Dl_info info{};
     if (address && dladdr(address, &info) && info.dli_fname && *info.dli_fname)
         return QFileInfo(DecodedAsLocale(QByteArray(info.dli_fname))).fileName();
     return QFileInfo(ExecutablePath()).fileName();
@@ -24,7 +24,7 @@ QString ModuleName(const void* address)
 
 void ShowLastResortReport(std::exception_ptr error)
 {
-    const void* caughtAt = __builtin_return_address(0);
+    const void *caughtAt = __builtin_return_address(0);
     // The report needs memory of its own: where there is none left, the program ends with one line.
     try {
         const frame::CaughtError caught = frame::DescribeCaughtError(error);
@@ -33,7 +33,7 @@ void ShowLastResortReport(std::exception_ptr error)
                                                        : QString::fromLocal8Bit(caught.message);
         const QString text = LastResortText(className, ModuleName(caughtAt), caughtAt, message);
         PrintLine(text);
-        if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+        if (qobject_cast<QApplication *>(QCoreApplication::instance()))
             ShowErrorBox(text.chopped(1), QStringLiteral("Application Error"));
     } catch (...) {
         EndOutOfMemory();

@@ -6,7 +6,7 @@
 #include <memory>
 #include <new>
 
-int main(int argc, char* argv[])
+int main(int argc, char *argv[])
 {
     SetFloatingPointControl();
     calc::ReadDecimalSeparator();
@@ -21,7 +21,7 @@ int main(int argc, char* argv[])
         Application->Initialize();
         Application->CreateForm(Form1);
         return Application->Run();
-    } catch (const std::bad_alloc&) {
+    } catch (const std::bad_alloc &) {
         EndOutOfMemory();
     } catch (...) {
         ShowLastResortReport(std::current_exception());

@@ -8,14 +8,14 @@
 #include <QWindow>
 
 #ifdef FORMULA_HAVE_XCB
-#include <QtGui/qguiapplication_platform.h>
-#include <xcb/xcb.h>
+#  include <QtGui/qguiapplication_platform.h>
+#  include <xcb/xcb.h>
 
-#include <cstdint>
-#include <cstdlib>
-#include <cstring>
-#include <memory>
-#include <vector>
+#  include <cstdint>
+#  include <cstdlib>
+#  include <cstring>
+#  include <memory>
+#  include <vector>
 #endif
 
 #include <algorithm>
@@ -27,27 +27,30 @@ namespace {
 constexpr int kFrameAnswerMs = 500;
 
 #ifdef FORMULA_HAVE_XCB
-struct FreeReply {
-    void operator()(void* reply) const { std::free(reply); }
-};
-template <typename Reply> using ReplyPtr = std::unique_ptr<Reply, FreeReply>;
-
-xcb_atom_t Atom(xcb_connection_t* connection, const char* name)
+struct FreeReply
 {
-    const ReplyPtr<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(connection,
-        xcb_intern_atom(connection, 0, std::uint16_t(std::strlen(name)), name), nullptr));
+    void operator()(void *reply) const { std::free(reply); }
+};
+template <typename Reply>
+using ReplyPtr = std::unique_ptr<Reply, FreeReply>;
+
+xcb_atom_t Atom(xcb_connection_t *connection, const char *name)
+{
+    const ReplyPtr<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, 0, std::uint16_t(std::strlen(name)), name),
+            nullptr));
     return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
 // The values of a 32-bit property, or none when the window does not have it.
-std::vector<std::uint32_t> Property32(
-    xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property, xcb_atom_t type)
+std::vector<std::uint32_t> Property32(xcb_connection_t *connection, xcb_window_t window,
+                                      xcb_atom_t property, xcb_atom_t type)
 {
-    const ReplyPtr<xcb_get_property_reply_t> reply(xcb_get_property_reply(connection,
-        xcb_get_property(connection, 0, window, property, type, 0, 1024), nullptr));
+    const ReplyPtr<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+            connection, xcb_get_property(connection, 0, window, property, type, 0, 1024), nullptr));
     if (!reply || reply->format != 32 || reply->type != type)
         return {};
-    const auto* values = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+    const auto *values = static_cast<const std::uint32_t *>(xcb_get_property_value(reply.get()));
     return { values, values + xcb_get_property_value_length(reply.get()) / 4 };
 }
 
@@ -55,12 +58,12 @@ std::vector<std::uint32_t> Property32(
 // give the unmapped window, and waits a little for the answer in _NET_FRAME_EXTENTS.
 QMargins FrameFromWindowManager(xcb_window_t window)
 {
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
     if (!connection)
         return {};
     const ReplyPtr<xcb_query_tree_reply_t> tree(
-        xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr));
+            xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr));
     if (!tree)
         return {};
     const xcb_window_t root = tree->root;
@@ -76,21 +79,21 @@ QMargins FrameFromWindowManager(xcb_window_t window)
     if (std::find(atoms.begin(), atoms.end(), request) == atoms.end())
         return {};
 
-    xcb_client_message_event_t message {};
+    xcb_client_message_event_t message{};
     message.response_type = XCB_CLIENT_MESSAGE;
     message.format = 32;
     message.window = window;
     message.type = request;
     xcb_send_event(connection, 0, root,
-        XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-        reinterpret_cast<const char*>(&message));
+                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char *>(&message));
     xcb_flush(connection);
 
     QElapsedTimer waited;
     waited.start();
     do {
-        const std::vector<std::uint32_t> frame
-            = Property32(connection, window, extents, XCB_ATOM_CARDINAL);
+        const std::vector<std::uint32_t> frame =
+                Property32(connection, window, extents, XCB_ATOM_CARDINAL);
         if (frame.size() >= 4) // left, right, top, bottom
             return { int(frame[0]), int(frame[2]), int(frame[1]), int(frame[3]) };
         QThread::msleep(2);
@@ -102,18 +105,17 @@ QMargins FrameFromWindowManager(xcb_window_t window)
 // window's substructure redirected to itself, as only one client can.
 bool WindowManagerRuns(xcb_window_t window)
 {
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
     if (!connection)
         return true;
     const ReplyPtr<xcb_query_tree_reply_t> tree(
-        xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr));
+            xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr));
     if (!tree)
         return true;
     const ReplyPtr<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
-        connection, xcb_get_window_attributes(connection, tree->root), nullptr));
-    return !attributes
-        || (attributes->all_event_masks & XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT) != 0;
+            connection, xcb_get_window_attributes(connection, tree->root), nullptr));
+    return !attributes || (attributes->all_event_masks & XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT) != 0;
 }
 #endif
 
@@ -123,19 +125,20 @@ QMargins ToDeviceIndependent(QMargins margins, qreal ratio)
         return margins;
     const auto scaled = [ratio](int value) { return int(std::lround(value / ratio)); };
     return { scaled(margins.left()), scaled(margins.top()), scaled(margins.right()),
-        scaled(margins.bottom()) };
+             scaled(margins.bottom()) };
 }
 
 // The frame that the X11 window manager will put around the unmapped window, in
 // device-independent pixels; null margins where it tells none.
-QMargins FrameOnX11(QWidget* window)
+QMargins FrameOnX11(QWidget *window)
 {
 #ifdef FORMULA_HAVE_XCB
     const WId id = window->winId();
-    QWindow* handle = window->windowHandle();
+    QWindow *handle = window->windowHandle();
     if (!handle)
         return {};
-    return ToDeviceIndependent(FrameFromWindowManager(xcb_window_t(id)), handle->devicePixelRatio());
+    return ToDeviceIndependent(FrameFromWindowManager(xcb_window_t(id)),
+                               handle->devicePixelRatio());
 #else
     Q_UNUSED(window);
     return {};
@@ -145,23 +148,22 @@ QMargins FrameOnX11(QWidget* window)
 QSize ClientFor(QSize outer, QMargins frame)
 {
     return { std::max(1, outer.width() - frame.left() - frame.right()),
-        std::max(1, outer.height() - frame.top() - frame.bottom()) };
+             std::max(1, outer.height() - frame.top() - frame.bottom()) };
 }
 
 // On Wayland Qt makes the decorations it draws itself when the window is shown, so their size is
 // known only then: the client is fitted when the window is first exposed, before its first
 // frame is drawn.
-class FitOnFirstExpose : public QObject {
+class FitOnFirstExpose : public QObject
+{
 public:
-    FitOnFirstExpose(QWidget* window, QSize outer)
-        : QObject(window)
-        , m_window(window)
-        , m_outer(outer)
+    FitOnFirstExpose(QWidget *window, QSize outer)
+        : QObject(window), m_window(window), m_outer(outer)
     {
     }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
+    bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::Expose) {
             const QMargins frame = m_window->windowHandle()->frameMargins();
@@ -174,22 +176,19 @@ protected:
     }
 
 private:
-    QWidget* m_window;
+    QWidget *m_window;
     QSize m_outer;
 };
 
 // Gives the window the input focus when it is first exposed: mapped and viewable, as the X
 // server requires of a window that takes the focus.
-class FocusOnFirstExpose : public QObject {
+class FocusOnFirstExpose : public QObject
+{
 public:
-    FocusOnFirstExpose(QWidget* window)
-        : QObject(window)
-        , m_window(window)
-    {
-    }
+    FocusOnFirstExpose(QWidget *window) : QObject(window), m_window(window) { }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
+    bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::Expose && m_window->windowHandle()->isExposed()) {
             m_window->activateWindow();
@@ -200,30 +199,30 @@ protected:
     }
 
 private:
-    QWidget* m_window;
+    QWidget *m_window;
 };
 
 } // namespace
 
-void TakeFocusWithoutWindowManager(QWidget* window)
+void TakeFocusWithoutWindowManager(QWidget *window)
 {
 #ifdef FORMULA_HAVE_XCB
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         return;
     if (WindowManagerRuns(xcb_window_t(window->winId())))
         return;
-    if (QWindow* handle = window->windowHandle())
+    if (QWindow *handle = window->windowHandle())
         handle->installEventFilter(new FocusOnFirstExpose(window));
 #else
     Q_UNUSED(window);
 #endif
 }
 
-void FitOuterSize(QWidget* window, QSize outer)
+void FitOuterSize(QWidget *window, QSize outer)
 {
     if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
         window->winId();
-        if (QWindow* handle = window->windowHandle())
+        if (QWindow *handle = window->windowHandle())
             handle->installEventFilter(new FitOnFirstExpose(window, outer));
         return;
     }

@@ -4,12 +4,9 @@
 
 #include <QPainter>
 
-PictureBox::PictureBox(QWidget* parent)
-    : QWidget(parent)
-{
-}
+PictureBox::PictureBox(QWidget *parent) : QWidget(parent) { }
 
-void PictureBox::setSource(const QString& source)
+void PictureBox::setSource(const QString &source)
 {
     m_source = source;
     m_picture = QPixmap(source);
@@ -29,8 +26,8 @@ QRect PictureBox::pictureRect() const
     const QSize own = m_picture.size();
     if (!m_proportional)
         return { QPoint(0, 0), own };
-    const frame::Size drawn = frame::ProportionalSize(
-        { own.width(), own.height() }, { width(), height() });
+    const frame::Size drawn =
+            frame::ProportionalSize({ own.width(), own.height() }, { width(), height() });
     return { 0, 0, drawn.width, drawn.height };
 }
 
@@ -39,7 +36,7 @@ QSize PictureBox::sizeHint() const
     return m_picture.isNull() ? QWidget::sizeHint() : m_picture.size();
 }
 
-const QPixmap& PictureBox::PictureFor(qreal devicePixelRatio)
+const QPixmap &PictureBox::PictureFor(qreal devicePixelRatio)
 {
     if (devicePixelRatio < 2)
         return m_picture;
@@ -47,8 +44,8 @@ const QPixmap& PictureBox::PictureFor(qreal devicePixelRatio)
         m_picture2xTried = true;
         const qsizetype dot = m_source.lastIndexOf(u'.');
         const QString source2x = dot > 0
-            ? m_source.left(dot) + QStringLiteral("@2x") + m_source.mid(dot)
-            : m_source + QStringLiteral("@2x");
+                ? m_source.left(dot) + QStringLiteral("@2x") + m_source.mid(dot)
+                : m_source + QStringLiteral("@2x");
         m_picture2x = QPixmap(source2x);
         if (!m_picture2x.isNull())
             m_picture2x.setDevicePixelRatio(2);
@@ -56,7 +53,7 @@ const QPixmap& PictureBox::PictureFor(qreal devicePixelRatio)
     return m_picture2x.isNull() ? m_picture : m_picture2x;
 }
 
-void PictureBox::paintEvent(QPaintEvent*)
+void PictureBox::paintEvent(QPaintEvent *)
 {
     if (m_picture.isNull())
         return;

@@ -19,12 +19,13 @@
 #include <vector>
 
 #if defined(__i386__) || defined(__x86_64__)
-#include <fpu_control.h>
+#  include <fpu_control.h>
 #endif
 
 namespace {
 
-struct HeldMessage {
+struct HeldMessage
+{
     QtMsgType type;
     QByteArray category;
     QString text;
@@ -32,7 +33,7 @@ struct HeldMessage {
 std::vector<HeldMessage> g_heldMessages;
 bool g_holding = false;
 QtMessageHandler g_previousHandler = nullptr;
-std::atomic<bool> g_loopRunning { false };
+std::atomic<bool> g_loopRunning{ false };
 
 // The address space that the program takes once it has started and shown an error box, about
 // 115 MiB at 96 and 144 dpi and 121 MiB at three times the size, with room to spare: its
@@ -50,20 +51,20 @@ constexpr std::size_t kLineSize = 1024;
 char g_startLine[kLineSize] = "formula: cannot start: out of memory\n";
 char g_goOnLine[kLineSize] = "formula: cannot go on: out of memory\n";
 
-void Prepare(char (&line)[kLineSize], const QByteArray& title, const char* what)
+void Prepare(char (&line)[kLineSize], const QByteArray &title, const char *what)
 {
     const QByteArray text = title + ": " + what + ": out of memory\n";
     if (std::size_t(text.size()) < kLineSize)
         std::memcpy(line, text.constData(), std::size_t(text.size()) + 1);
 }
 
-void PassOn(QtMsgType type, const QMessageLogContext& context, const QString& text)
+void PassOn(QtMsgType type, const QMessageLogContext &context, const QString &text)
 {
     if (g_previousHandler)
         g_previousHandler(type, context, text);
 }
 
-[[noreturn]] void EndForCause(const QString& what, const QString& cause)
+[[noreturn]] void EndForCause(const QString &what, const QString &cause)
 {
     PrintLine(QStringLiteral("%1: %2: %3\n").arg(ApplicationTitle(CommandPath()), what, cause));
     _exit(1);
@@ -76,27 +77,27 @@ void PassOn(QtMsgType type, const QMessageLogContext& context, const QString& te
     try {
         if (const std::exception_ptr error = std::current_exception())
             std::rethrow_exception(error);
-    } catch (const std::bad_alloc&) {
+    } catch (const std::bad_alloc &) {
         EndOutOfMemory();
     } catch (...) {
     }
     try {
         EndForCause(g_loopRunning.load() ? QStringLiteral("cannot go on")
                                          : QStringLiteral("cannot start"),
-            QStringLiteral("an error reached the window system's code"));
+                    QStringLiteral("an error reached the window system's code"));
     } catch (...) {
         EndOutOfMemory();
     }
 }
 
-void WatchMessageOrThrow(QtMsgType type, const QMessageLogContext& context, const QString& text)
+void WatchMessageOrThrow(QtMsgType type, const QMessageLogContext &context, const QString &text)
 {
     // A thread that cannot start (a memory limit, too many threads) leaves whoever started it
     // waiting for it for ever: the session bus, for one, is opened on a thread of its own.
     if (text.startsWith(QLatin1String("QThread::start: Thread creation error")))
         EndForCause(g_loopRunning.load() ? QStringLiteral("cannot go on")
                                          : QStringLiteral("cannot start"),
-            text.section(u'\n', 0, 0));
+                    text.section(u'\n', 0, 0));
     // Text that a font found by fallback cannot shape (Indic scripts, Syriac or Khmer in a face
     // without their tables, as pasted junk brings) makes Qt warn once per font and run of text;
     // the text is drawn all the same.
@@ -117,7 +118,7 @@ void WatchMessageOrThrow(QtMsgType type, const QMessageLogContext& context, cons
     }
     // The platform plugin's own warning names the cause ("could not connect to display :5").
     QString reason = text.section(u'\n', 0, 0);
-    for (const HeldMessage& held : g_heldMessages) {
+    for (const HeldMessage &held : g_heldMessages) {
         if (held.type != QtDebugMsg && held.category.startsWith("qt.qpa")) {
             reason = held.text;
             break;
@@ -126,7 +127,7 @@ void WatchMessageOrThrow(QtMsgType type, const QMessageLogContext& context, cons
     EndForCause(QStringLiteral("cannot open a display"), reason);
 }
 
-void WatchMessage(QtMsgType type, const QMessageLogContext& context, const QString& text)
+void WatchMessage(QtMsgType type, const QMessageLogContext &context, const QString &text)
 {
     // Qt calls this where no error may leave: an allocation that fails here ends the program.
     try {
@@ -140,7 +141,10 @@ int g_sessionEndPipe[2] = { -1, -1 };
 // The loop has this long to end the program after the session's end was announced.
 constexpr unsigned kSessionEndSeconds = 3;
 
-void EndNow(int) { _exit(0); }
+void EndNow(int)
+{
+    _exit(0);
+}
 
 void NoteSessionEnd(int)
 {
@@ -159,8 +163,8 @@ void SetFloatingPointControl()
     _FPU_GETCW(word);
     // Bits 8-9 are the precision (11: 64-bit significand), bits 10-11 the rounding (00: to
     // nearest); the exception masks in bits 0-5 stay as they are.
-    word = fpu_control_t(
-        (word & ~fpu_control_t(_FPU_EXTENDED | _FPU_RC_ZERO)) | _FPU_EXTENDED | _FPU_RC_NEAREST);
+    word = fpu_control_t((word & ~fpu_control_t(_FPU_EXTENDED | _FPU_RC_ZERO)) | _FPU_EXTENDED
+                         | _FPU_RC_NEAREST);
     _FPU_SETCW(word);
 #endif
 }
@@ -170,25 +174,25 @@ bool DisplayNamed()
     if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY")
         || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         return true;
-    PrintLine(
-        QStringLiteral("%1: cannot open a display: neither DISPLAY nor WAYLAND_DISPLAY is set\n")
-            .arg(ApplicationTitle(CommandPath())));
+    PrintLine(QStringLiteral(
+                      "%1: cannot open a display: neither DISPLAY nor WAYLAND_DISPLAY is set\n")
+                      .arg(ApplicationTitle(CommandPath())));
     return false;
 }
 
 namespace {
 
-bool LimitSuffices(int resource, rlim_t needed, const char* what)
+bool LimitSuffices(int resource, rlim_t needed, const char *what)
 {
-    rlimit limit {};
+    rlimit limit{};
     if (getrlimit(resource, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY
         || limit.rlim_cur >= needed)
         return true;
     PrintLine(QStringLiteral("%1: cannot start: %2 limit of %3 kB leaves too little room, the "
                              "program needs %4 kB\n")
-                  .arg(ApplicationTitle(CommandPath()), QLatin1String(what))
-                  .arg(quint64(limit.rlim_cur / 1024))
-                  .arg(quint64(needed / 1024)));
+                      .arg(ApplicationTitle(CommandPath()), QLatin1String(what))
+                      .arg(quint64(limit.rlim_cur / 1024))
+                      .arg(quint64(needed / 1024)));
     return false;
 }
 
@@ -199,7 +203,10 @@ bool AddressSpaceSuffices()
     return LimitSuffices(RLIMIT_AS, kNeededAddressSpace, "an address-space");
 }
 
-bool StackSuffices() { return LimitSuffices(RLIMIT_STACK, kNeededStack, "a stack"); }
+bool StackSuffices()
+{
+    return LimitSuffices(RLIMIT_STACK, kNeededStack, "a stack");
+}
 
 void EndFailuresWithOneLine()
 {
@@ -211,12 +218,12 @@ void EndFailuresWithOneLine()
 
 void EndOutOfMemory()
 {
-    const char* line = g_loopRunning.load() ? g_goOnLine : g_startLine;
+    const char *line = g_loopRunning.load() ? g_goOnLine : g_startLine;
     [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, line, std::strlen(line));
     _exit(1);
 }
 
-void PrintLine(const QString& line)
+void PrintLine(const QString &line)
 {
     const QByteArray bytes = line.toLocal8Bit();
     std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stderr);
@@ -240,16 +247,16 @@ void WatchQtMessages()
 
 void StartPoolThread()
 {
-    QThreadPool* pool = QThreadPool::globalInstance();
+    QThreadPool *pool = QThreadPool::globalInstance();
     pool->setMaxThreadCount(1);
     pool->setExpiryTimeout(-1);
-    pool->start([] { });
+    pool->start([] {});
 }
 
 void ReleaseStartupMessages()
 {
     g_holding = false;
-    for (const HeldMessage& held : g_heldMessages) {
+    for (const HeldMessage &held : g_heldMessages) {
         const QByteArray text = held.text.toLocal8Bit();
         switch (held.type) {
         case QtDebugMsg:
@@ -266,13 +273,13 @@ void ReleaseStartupMessages()
     g_heldMessages.clear();
 }
 
-void WatchSessionEnd(QObject* owner)
+void WatchSessionEnd(QObject *owner)
 {
     // Every event loop ends at once, an open message box's too, without asking the windows to
     // close, and the program exits with code 0.
     if (g_sessionEndPipe[0] < 0 && ::pipe2(g_sessionEndPipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
-    auto* notifier = new QSocketNotifier(g_sessionEndPipe[0], QSocketNotifier::Read, owner);
+    auto *notifier = new QSocketNotifier(g_sessionEndPipe[0], QSocketNotifier::Read, owner);
     QObject::connect(notifier, &QSocketNotifier::activated, owner, [] {
         char byte;
         while (::read(g_sessionEndPipe[0], &byte, 1) > 0) { }
@@ -283,7 +290,10 @@ void WatchSessionEnd(QObject* owner)
     std::signal(SIGHUP, NoteSessionEnd);
 }
 
-void NoteLoopRunning(bool running) { g_loopRunning.store(running); }
+void NoteLoopRunning(bool running)
+{
+    g_loopRunning.store(running);
+}
 
 void StopWatchingSessionEnd()
 {

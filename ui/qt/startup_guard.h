@@ -17,7 +17,7 @@ void SetFloatingPointControl();
 bool DisplayNamed();
 
 // Writes text to standard error as it stands, in the locale's encoding.
-void PrintLine(const QString& line);
+void PrintLine(const QString &line);
 
 // Returns whether the process's address-space limit leaves room for the window system's
 // libraries, threads and buffers. When it does not, prints one line saying so on standard error
@@ -60,7 +60,7 @@ void ReleaseStartupMessages();
 // Makes SIGTERM and SIGHUP, the end of the session, end every event loop so that the program
 // exits with code 0. Before the loop runs, or when the loop does not get to it within a few
 // seconds, the process exits with code 0 at once.
-void WatchSessionEnd(QObject* owner);
+void WatchSessionEnd(QObject *owner);
 
 // Notes whether the main event loop is running, for WatchSessionEnd.
 void NoteLoopRunning(bool running);

@@ -18,18 +18,16 @@ enum BlockWrap { kUnknown = -1, kFastAtWords = 0, kSlowAtWords = 1 };
 
 } // namespace
 
-EditBox::EditBox(QWidget* parent)
-    : QLineEdit(parent)
-{
-}
+EditBox::EditBox(QWidget *parent) : QLineEdit(parent) { }
 
-void EditBox::keyPressEvent(QKeyEvent* event)
+void EditBox::keyPressEvent(QKeyEvent *event)
 {
     switch (event->key()) {
     case Qt::Key_Up:
     case Qt::Key_Down: {
         QKeyEvent sideways(event->type(), event->key() == Qt::Key_Up ? Qt::Key_Left : Qt::Key_Right,
-            event->modifiers(), event->text(), event->isAutoRepeat(), ushort(event->count()));
+                           event->modifiers(), event->text(), event->isAutoRepeat(),
+                           ushort(event->count()));
         QLineEdit::keyPressEvent(&sideways);
         event->setAccepted(true);
         return;
@@ -44,7 +42,7 @@ void EditBox::keyPressEvent(QKeyEvent* event)
             // The start and the end of the one line are the start and the end of the text: Ctrl
             // changes nothing, and Qt's line box would leave the keys unused.
             QKeyEvent line(event->type(), event->key(), event->modifiers() & ~Qt::ControlModifier,
-                event->text(), event->isAutoRepeat(), ushort(event->count()));
+                           event->text(), event->isAutoRepeat(), ushort(event->count()));
             QLineEdit::keyPressEvent(&line);
             event->setAccepted(true);
             return;
@@ -56,16 +54,15 @@ void EditBox::keyPressEvent(QKeyEvent* event)
     }
 }
 
-MemoBox::MemoBox(QWidget* parent)
-    : QPlainTextEdit(parent)
+MemoBox::MemoBox(QWidget *parent) : QPlainTextEdit(parent)
 {
     // The document lays the changed paragraphs out only when they are next needed, after this
     // notice: the wrap mode is settled before that.
     connect(document(), &QTextDocument::contentsChange, this,
-        [this](int position, int /*removed*/, int added) { FitWrapMode(position, added); });
+            [this](int position, int /*removed*/, int added) { FitWrapMode(position, added); });
 }
 
-bool MemoBox::SlowToWrapAtWords(const QString& text)
+bool MemoBox::SlowToWrapAtWords(const QString &text)
 {
     // A stretch too short to matter on its own can still add up with many others.
     if (double(text.size()) * double(text.size()) <= kSlowWrapBound)
@@ -85,7 +82,7 @@ bool MemoBox::SlowToWrapAtWords(const QString& text)
 
 void MemoBox::FitWrapMode(int position, int added)
 {
-    QTextDocument* text = document();
+    QTextDocument *text = document();
     bool slow = false;
     const QTextBlock last = text->findBlock(position + added);
     for (QTextBlock block = text->findBlock(position); block.isValid(); block = block.next()) {
@@ -105,8 +102,8 @@ void MemoBox::FitWrapMode(int position, int added)
             slow = block.userState() == kSlowAtWords;
         }
     }
-    const QTextOption::WrapMode mode
-        = slow ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere;
+    const QTextOption::WrapMode mode =
+            slow ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere;
     if (wordWrapMode() != mode)
         setWordWrapMode(mode);
 }
@@ -118,16 +115,16 @@ QString MemoBox::WithPlainLineBreaks(QString text)
     return text;
 }
 
-void MemoBox::keyPressEvent(QKeyEvent* event)
+void MemoBox::keyPressEvent(QKeyEvent *event)
 {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    const Qt::KeyboardModifiers others = event->modifiers()
-        & ~(Qt::ShiftModifier | Qt::ControlModifier | Qt::KeypadModifier);
+    const Qt::KeyboardModifiers others =
+            event->modifiers() & ~(Qt::ShiftModifier | Qt::ControlModifier | Qt::KeypadModifier);
     if (enter && others == Qt::NoModifier && !isReadOnly()) {
         // Shift+Enter would insert a line separator inside the paragraph, Ctrl+Enter nothing:
         // each is handled as a plain Enter, which starts a new paragraph.
         QKeyEvent plain(event->type(), Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"),
-            event->isAutoRepeat(), ushort(event->count()));
+                        event->isAutoRepeat(), ushort(event->count()));
         QPlainTextEdit::keyPressEvent(&plain);
         event->setAccepted(plain.isAccepted());
         return;
@@ -135,7 +132,7 @@ void MemoBox::keyPressEvent(QKeyEvent* event)
     QPlainTextEdit::keyPressEvent(event);
 }
 
-void MemoBox::insertFromMimeData(const QMimeData* source)
+void MemoBox::insertFromMimeData(const QMimeData *source)
 {
     if (!source || !source->hasText()) {
         QPlainTextEdit::insertFromMimeData(source);

@@ -7,14 +7,15 @@
 // extend the selection, with Ctrl they move by words), Ctrl+Home and Ctrl+End as Home and End
 // do (with Shift selecting), and Page Up and Page Down do nothing: none of these keys leaves the
 // box, so none of them scrolls the window around it.
-class EditBox : public QLineEdit {
+class EditBox : public QLineEdit
+{
     Q_OBJECT
 
 public:
-    explicit EditBox(QWidget* parent = nullptr);
+    explicit EditBox(QWidget *parent = nullptr);
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 };
 
 // A multi-line text box whose line breaks are all of one kind, a new paragraph: Enter, keypad
@@ -26,11 +27,12 @@ protected:
 // out such a word in time that grows with the square of its length (each wrapped line looks
 // ahead to the word's end), so a paragraph whose unbreakable stretches are long enough to take
 // noticeable time wraps every line anywhere instead, as long as such a paragraph exists.
-class MemoBox : public QPlainTextEdit {
+class MemoBox : public QPlainTextEdit
+{
     Q_OBJECT
 
 public:
-    explicit MemoBox(QWidget* parent = nullptr);
+    explicit MemoBox(QWidget *parent = nullptr);
 
     // Returns text with each line separator and paragraph separator replaced by '\n'.
     static QString WithPlainLineBreaks(QString text);
@@ -38,11 +40,11 @@ public:
     // Returns whether wrapping text at word boundaries would take Qt noticeable time: the sum of
     // the squared lengths of its stretches between line-break opportunities is above a bound (a
     // single stretch of about 20,000 characters).
-    static bool SlowToWrapAtWords(const QString& text);
+    static bool SlowToWrapAtWords(const QString &text);
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
-    void insertFromMimeData(const QMimeData* source) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void insertFromMimeData(const QMimeData *source) override;
 
 private:
     void FitWrapMode(int position, int added);

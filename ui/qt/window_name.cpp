@@ -7,15 +7,15 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-void WriteLegacyWindowName(QWidget* window)
+void WriteLegacyWindowName(QWidget *window)
 {
-    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    Display* display = x11 ? x11->display() : nullptr;
+    auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    Display *display = x11 ? x11->display() : nullptr;
     if (!display || !window)
         return;
     QByteArray caption = window->windowTitle().toUtf8();
-    char* list[] = { caption.data() };
-    XTextProperty property {};
+    char *list[] = { caption.data() };
+    XTextProperty property{};
     // A character that no set of the conventions holds comes out as a question mark; the
     // caption in the window manager's own property stays whole.
     if (Xutf8TextListToTextProperty(display, list, 1, XStdICCTextStyle, &property) < 0)

@@ -7,4 +7,4 @@ class QWidget;
 // COMPOUND_TEXT, which names the character sets it uses, so that a reader decodes it into its
 // own locale's encoding. Qt writes the caption's UTF-8 bytes there as STRING under a locale
 // whose character set is not UTF-8, which every reader shows garbled. Does nothing off X11.
-void WriteLegacyWindowName(QWidget* window);
+void WriteLegacyWindowName(QWidget *window);

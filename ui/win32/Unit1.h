@@ -13,7 +13,8 @@
 // The main window: two formula pictures, the input boxes for x and y with their labels, the
 // button that computes, and the output box, created from the window definition in the program's
 // resources.
-class TForm1 : public win32::Window {
+class TForm1 : public win32::Window
+{
 public:
     // Creates the window, owned by the application window, and its controls from the window
     // definition, adapts the layout to the screen's density, and runs FormCreate. The window is
@@ -41,13 +42,13 @@ protected:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
-    void CreateControls(const win32::WindowDefinition& definition);
-    HWND CreateControl(const win32::ControlDefinition& control, const win32::Rect& bounds);
+    void CreateControls(const win32::WindowDefinition &definition);
+    HWND CreateControl(const win32::ControlDefinition &control, const win32::Rect &bounds);
     // Returns a control's bounds adapted to the screen: rescaled by the height of "0" in the
     // window font against the design's, a label fitted to its text and an input box as high as
     // the font's cell and its borders.
-    win32::Rect AdaptedBounds(
-        const win32::ControlDefinition& control, int designTextHeight, HDC dc) const;
+    win32::Rect AdaptedBounds(const win32::ControlDefinition &control, int designTextHeight,
+                              HDC dc) const;
 
     void OnCommand(int id, int code);
     void OnActivate(bool active, bool minimized);
@@ -69,8 +70,8 @@ private:
     int m_textHeight = 0;
     int m_cellHeight = 0;
     win32::Size m_extent;
-    POINT m_scroll { 0, 0 };
+    POINT m_scroll{ 0, 0 };
     win32::ControlFocus m_focus;
 };
 
-extern TForm1* Form1;
+extern TForm1 *Form1;

@@ -4,44 +4,44 @@
 
 namespace win32 {
 
-const NotificationInterface& SystemNotificationInterface()
+const NotificationInterface &SystemNotificationInterface()
 {
     static const NotificationInterface system = [] {
         NotificationInterface found;
         // The library stays loaded for the rest of the program.
         if (const HMODULE library = LoadLibraryW(L"uiautomationcore.dll")) {
             // Through void*, since the procedures' types are not FARPROC's.
-            const auto entry = [library](const char* name) {
-                return reinterpret_cast<void*>(GetProcAddress(library, name));
+            const auto entry = [library](const char *name) {
+                return reinterpret_cast<void *>(GetProcAddress(library, name));
             };
-            found.clientsAreListening
-                = reinterpret_cast<decltype(found.clientsAreListening)>(entry("UiaClientsAreListening"));
+            found.clientsAreListening = reinterpret_cast<decltype(found.clientsAreListening)>(
+                    entry("UiaClientsAreListening"));
             found.hostProviderFromHwnd = reinterpret_cast<decltype(found.hostProviderFromHwnd)>(
-                entry("UiaHostProviderFromHwnd"));
+                    entry("UiaHostProviderFromHwnd"));
             found.raiseNotificationEvent = reinterpret_cast<decltype(found.raiseNotificationEvent)>(
-                entry("UiaRaiseNotificationEvent"));
+                    entry("UiaRaiseNotificationEvent"));
         }
         return found;
     }();
     return system;
 }
 
-void AnnounceThrough(const NotificationInterface& system, HWND control, std::wstring_view text)
+void AnnounceThrough(const NotificationInterface &system, HWND control, std::wstring_view text)
 {
     if (!system.clientsAreListening || !system.hostProviderFromHwnd
         || !system.raiseNotificationEvent || !system.clientsAreListening())
         return;
-    const OleFunctions& ole = Ole();
+    const OleFunctions &ole = Ole();
     if (!ole.sysAllocStringLen || !ole.sysFreeString)
         return;
-    IUnknown* provider = nullptr;
+    IUnknown *provider = nullptr;
     if (FAILED(system.hostProviderFromHwnd(control, &provider)) || !provider)
         return;
     const BSTR spoken = ole.sysAllocStringLen(text.data(), UINT(text.size()));
     const BSTR activity = ole.sysAllocStringLen(L"Result", 6);
     if (spoken && activity)
         system.raiseNotificationEvent(provider, kNotificationActionCompleted,
-            kNotificationImportantMostRecent, spoken, activity);
+                                      kNotificationImportantMostRecent, spoken, activity);
     if (activity)
         ole.sysFreeString(activity);
     if (spoken)

@@ -7,13 +7,14 @@
 
 #include <utility>
 
-TApplication* Application = nullptr;
+TApplication *Application = nullptr;
 
 namespace {
 
 constexpr wchar_t kApplicationClass[] = L"TApplication";
 
-struct DisabledWindows {
+struct DisabledWindows
+{
     std::vector<HWND> windows;
     // An error in the callback, which must not unwind through the system's enumeration: it
     // stops the enumeration and is raised again once EnumThreadWindows has returned.
@@ -22,7 +23,7 @@ struct DisabledWindows {
 
 BOOL CALLBACK DisableWindow(HWND window, LPARAM list) noexcept
 {
-    auto& disabled = *reinterpret_cast<DisabledWindows*>(list);
+    auto &disabled = *reinterpret_cast<DisabledWindows *>(list);
     try {
         if (IsWindowVisible(window) && IsWindowEnabled(window)) {
             disabled.windows.push_back(window);
@@ -37,20 +38,20 @@ BOOL CALLBACK DisableWindow(HWND window, LPARAM list) noexcept
 
 // Disables the thread's visible, enabled top-level windows, and enables exactly those again and
 // activates the window that was active when it ends, whatever way the box closed.
-class ProgramModal {
+class ProgramModal
+{
 public:
-    ProgramModal()
-        : m_active(GetActiveWindow())
+    ProgramModal() : m_active(GetActiveWindow())
     {
         EnumThreadWindows(GetCurrentThreadId(), &DisableWindow,
-            reinterpret_cast<LPARAM>(&m_disabled));
+                          reinterpret_cast<LPARAM>(&m_disabled));
         if (m_disabled.error) {
             Restore();
             std::rethrow_exception(m_disabled.error);
         }
     }
-    ProgramModal(const ProgramModal&) = delete;
-    ProgramModal& operator=(const ProgramModal&) = delete;
+    ProgramModal(const ProgramModal &) = delete;
+    ProgramModal &operator=(const ProgramModal &) = delete;
     ~ProgramModal() { Restore(); }
 
 private:
@@ -71,20 +72,21 @@ private:
 } // namespace
 
 TApplication::TApplication(HINSTANCE instance, int showCommand)
-    : m_instance(instance)
-    , m_showCommand(showCommand)
+    : m_instance(instance), m_showCommand(showCommand)
 {
     Application = this;
     // From now on an error caught in a callback goes to this object's error display.
-    m_previousErrorDisplay = win32::SetErrorDisplay(
-        [](std::exception_ptr error) noexcept { Application->HandleException(std::move(error)); });
+    m_previousErrorDisplay = win32::SetErrorDisplay([](std::exception_ptr error) noexcept {
+        Application->HandleException(std::move(error));
+    });
     // Shared icons belong to the module and are never destroyed.
     m_icon = static_cast<HICON>(
-        LoadImageW(instance, L"MAINICON", IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
+            LoadImageW(instance, L"MAINICON", IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
     if (!m_icon)
         m_icon = LoadIconW(nullptr, IDI_APPLICATION);
     m_smallIcon = static_cast<HICON>(LoadImageW(instance, L"MAINICON", IMAGE_ICON,
-        GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), LR_SHARED));
+                                                GetSystemMetrics(SM_CXSMICON),
+                                                GetSystemMetrics(SM_CYSMICON), LR_SHARED));
     if (!m_smallIcon)
         m_smallIcon = m_icon;
 
@@ -93,8 +95,8 @@ TApplication::TApplication(HINSTANCE instance, int showCommand)
     const int x = GetSystemMetrics(SM_CXSCREEN) / 2;
     const int y = GetSystemMetrics(SM_CYSCREEN) / 2;
     Create(0, kApplicationClass, win32::ApplicationTitle(win32::ExecutablePath()),
-        WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX, x, y, 0, 0,
-        nullptr, instance);
+           WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX, x, y, 0, 0,
+           nullptr, instance);
     RemoveSystemMenuCommands();
     m_taskbarCreated = RegisterWindowMessageW(L"TaskbarCreated");
 }
@@ -108,7 +110,10 @@ TApplication::~TApplication()
     }
 }
 
-std::wstring TApplication::Title() const { return win32::WindowText(Handle()); }
+std::wstring TApplication::Title() const
+{
+    return win32::WindowText(Handle());
+}
 
 void TApplication::RemoveSystemMenuCommands()
 {
@@ -138,7 +143,7 @@ int TApplication::Run()
     win32::EndStartUp();
     ShowMainWindow();
     for (;;) {
-        MSG message {};
+        MSG message{};
         // PeekMessageW and WaitMessage rather than GetMessageW, which blocks the same way: a
         // peek only says whether a message was there and has no failure result, where
         // GetMessageW's -1 would leave a loop that must not end nothing to do but spin.
@@ -161,11 +166,14 @@ int TApplication::Run()
     }
 }
 
-void TApplication::Terminate() { PostQuitMessage(0); }
+void TApplication::Terminate()
+{
+    PostQuitMessage(0);
+}
 
 void TApplication::EndSequence()
 {
-    for (auto& form : m_forms) {
+    for (auto &form : m_forms) {
         if (form->Handle())
             ShowWindow(form->Handle(), SW_HIDE);
     }
@@ -176,7 +184,7 @@ void TApplication::EndSequence()
 
 void TApplication::EndSession()
 {
-    for (auto& form : m_forms) {
+    for (auto &form : m_forms) {
         if (form->Handle())
             DestroyWindow(form->Handle());
     }
@@ -231,8 +239,8 @@ void TApplication::HandleException(std::exception_ptr error) noexcept
             SendMessageW(capture, WM_CANCELMODE, 0, 0);
         try {
             std::rethrow_exception(error);
-        } catch (const EAbort&) {
-        } catch (const calc::Exception& e) {
+        } catch (const EAbort &) {
+        } catch (const calc::Exception &e) {
             ShowException(e);
         }
     } catch (...) {
@@ -240,12 +248,13 @@ void TApplication::HandleException(std::exception_ptr error) noexcept
     }
 }
 
-void TApplication::ShowException(const calc::Exception& error)
+void TApplication::ShowException(const calc::Exception &error)
 {
-    MessageBox(win32::WithFullStop(win32::Utf16FromUtf8(error.Message())), Title(), MB_OK | MB_ICONERROR);
+    MessageBox(win32::WithFullStop(win32::Utf16FromUtf8(error.Message())), Title(),
+               MB_OK | MB_ICONERROR);
 }
 
-int TApplication::MessageBox(std::wstring text, const std::wstring& caption, UINT flags)
+int TApplication::MessageBox(std::wstring text, const std::wstring &caption, UINT flags)
 {
     const ProgramModal modal;
     return win32::ShowErrorBox(Handle(), std::move(text), caption, flags);

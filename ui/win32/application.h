@@ -16,7 +16,8 @@
 // The application object: the title, the application window that owns every window of ours and
 // gives the program its one taskbar button, the message loop, the one error display, the
 // settings notice and the end sequence. Exactly one exists, reachable as Application.
-class TApplication : public win32::Window {
+class TApplication : public win32::Window
+{
 public:
     // Loads the icon, derives the title and creates the application window. Throws EOSError when
     // the window cannot be created.
@@ -35,7 +36,8 @@ public:
     // Creates a form owned by the application object and stores it in reference; the first one
     // becomes the main window. When its creation fails, reference stays empty and the error
     // passes on.
-    template <typename Form> void CreateForm(Form*& reference)
+    template <typename Form>
+    void CreateForm(Form *&reference)
     {
         reference = nullptr;
         auto form = std::make_unique<Form>();
@@ -75,12 +77,12 @@ public:
     // report. Never throws.
     void HandleException(std::exception_ptr error) noexcept;
     // Shows an error's message, with the full stop rule, in the error message box.
-    void ShowException(const calc::Exception& error);
+    void ShowException(const calc::Exception &error);
     // Shows a message box owned by the application window, modal to the whole program: every
     // visible, enabled top-level window of ours is disabled while it is open, exactly those are
     // enabled again afterwards, and the window that was active is activated again.
     // The text is taken over (moved in by the error display), so a long one is not copied.
-    int MessageBox(std::wstring text, const std::wstring& caption, UINT flags);
+    int MessageBox(std::wstring text, const std::wstring &caption, UINT flags);
 
 protected:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -100,4 +102,4 @@ private:
     std::vector<std::unique_ptr<win32::Window>> m_forms;
 };
 
-extern TApplication* Application;
+extern TApplication *Application;

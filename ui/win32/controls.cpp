@@ -10,10 +10,10 @@ namespace win32 {
 namespace {
 
 using Rules = LRESULT (*)(HWND control, UINT message, WPARAM wParam, LPARAM lParam,
-    ControlFocus& focus);
+                          ControlFocus &focus);
 
 LRESULT InputBoxMessage(HWND control, UINT message, WPARAM wParam, LPARAM lParam,
-    ControlFocus& focus)
+                        ControlFocus &focus)
 {
     switch (message) {
     case WM_LBUTTONDOWN:
@@ -59,7 +59,7 @@ LRESULT InputBoxMessage(HWND control, UINT message, WPARAM wParam, LPARAM lParam
     return DefSubclassProc(control, message, wParam, lParam);
 }
 
-LRESULT ButtonMessage(HWND control, UINT message, WPARAM wParam, LPARAM lParam, ControlFocus&)
+LRESULT ButtonMessage(HWND control, UINT message, WPARAM wParam, LPARAM lParam, ControlFocus &)
 {
     switch (message) {
     case WM_GETDLGCODE:
@@ -70,8 +70,8 @@ LRESULT ButtonMessage(HWND control, UINT message, WPARAM wParam, LPARAM lParam, 
         case VK_DOWN:
         case VK_LEFT:
         case VK_UP:
-            if (const HWND next = GetNextDlgTabItem(
-                    GetParent(control), control, wParam == VK_LEFT || wParam == VK_UP))
+            if (const HWND next = GetNextDlgTabItem(GetParent(control), control,
+                                                    wParam == VK_LEFT || wParam == VK_UP))
                 SetFocus(next);
             return 0;
         }
@@ -91,7 +91,7 @@ LRESULT ButtonMessage(HWND control, UINT message, WPARAM wParam, LPARAM lParam, 
     return DefSubclassProc(control, message, wParam, lParam);
 }
 
-LRESULT OutputBoxMessage(HWND control, UINT message, WPARAM wParam, LPARAM lParam, ControlFocus&)
+LRESULT OutputBoxMessage(HWND control, UINT message, WPARAM wParam, LPARAM lParam, ControlFocus &)
 {
     switch (message) {
     case WM_GETDLGCODE: {
@@ -99,8 +99,8 @@ LRESULT OutputBoxMessage(HWND control, UINT message, WPARAM wParam, LPARAM lPara
         // Tabbing into the output box keeps its selection; Tab and Escape are left to the window,
         // so Tab moves the focus on and Escape does nothing.
         code &= ~LRESULT(DLGC_HASSETSEL);
-        if (const auto* key = reinterpret_cast<const MSG*>(lParam);
-            key && key->message == WM_KEYDOWN && (key->wParam == VK_TAB || key->wParam == VK_ESCAPE))
+        if (const auto *key = reinterpret_cast<const MSG *>(lParam); key
+            && key->message == WM_KEYDOWN && (key->wParam == VK_TAB || key->wParam == VK_ESCAPE))
             code &= ~LRESULT(DLGC_WANTALLKEYS | DLGC_WANTMESSAGE | DLGC_WANTTAB);
         return code;
     }
@@ -122,33 +122,44 @@ LRESULT OutputBoxMessage(HWND control, UINT message, WPARAM wParam, LPARAM lPara
 // The subclass procedure of one kind of control: it keeps the control that has the focus and
 // hands every message to the kind's rules, guarded.
 template <Rules rules>
-LRESULT CALLBACK ControlProc(
-    HWND control, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR focus)
+LRESULT CALLBACK ControlProc(HWND control, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                             DWORD_PTR focus)
 {
     if (message == WM_NCDESTROY) {
         RemoveWindowSubclass(control, &ControlProc<rules>, 0);
         return DefSubclassProc(control, message, wParam, lParam);
     }
     return Guarded([&] {
-        ControlFocus& shared = *reinterpret_cast<ControlFocus*>(focus);
+        ControlFocus &shared = *reinterpret_cast<ControlFocus *>(focus);
         if (message == WM_SETFOCUS)
             shared.last = control;
         return rules(control, message, wParam, lParam, shared);
     });
 }
 
-template <Rules rules> void Subclass(HWND control, ControlFocus& focus)
+template <Rules rules>
+void Subclass(HWND control, ControlFocus &focus)
 {
-    CheckWin32(SetWindowSubclass(control, &ControlProc<rules>, 0, reinterpret_cast<DWORD_PTR>(&focus)),
-        "SetWindowSubclass");
+    CheckWin32(
+            SetWindowSubclass(control, &ControlProc<rules>, 0, reinterpret_cast<DWORD_PTR>(&focus)),
+            "SetWindowSubclass");
 }
 
 } // namespace
 
-void SubclassInputBox(HWND box, ControlFocus& focus) { Subclass<&InputBoxMessage>(box, focus); }
+void SubclassInputBox(HWND box, ControlFocus &focus)
+{
+    Subclass<&InputBoxMessage>(box, focus);
+}
 
-void SubclassButton(HWND button, ControlFocus& focus) { Subclass<&ButtonMessage>(button, focus); }
+void SubclassButton(HWND button, ControlFocus &focus)
+{
+    Subclass<&ButtonMessage>(button, focus);
+}
 
-void SubclassOutputBox(HWND box, ControlFocus& focus) { Subclass<&OutputBoxMessage>(box, focus); }
+void SubclassOutputBox(HWND box, ControlFocus &focus)
+{
+    Subclass<&OutputBoxMessage>(box, focus);
+}
 
 } // namespace win32

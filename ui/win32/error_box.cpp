@@ -23,15 +23,19 @@ namespace {
 // Returns whether a character sends the message to the box of our own: control characters and the
 // explicit bidirectional controls, whose effect on the line is left to that box. Its view draws
 // them as the font does, and draws the message left to right whatever controls its quote holds.
-bool NeedsOwnBox(wchar_t c) { return c < L' ' || c == 0x7F || IsBidiControl(c); }
+bool NeedsOwnBox(wchar_t c)
+{
+    return c < L' ' || c == 0x7F || IsBidiControl(c);
+}
 
 // The flags with which the box lays out its text.
 constexpr UINT kMessageLayout = DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX;
 
 // What the box is opened with, handed to its WM_INITDIALOG.
-struct ErrorBoxArguments {
-    std::wstring* text;
-    const std::wstring* caption;
+struct ErrorBoxArguments
+{
+    std::wstring *text;
+    const std::wstring *caption;
     UINT flags;
 };
 
@@ -41,17 +45,17 @@ std::wstring BoxAsText(HWND box)
 {
     const std::wstring rule = L"---------------------------\r\n";
     return rule + WindowText(box) + L"\r\n" + rule + WindowText(GetDlgItem(box, IDC_ERRORBOX_TEXT))
-        + L"\r\n" + rule + WindowText(GetDlgItem(box, IDOK)) + L"   \r\n" + rule;
+            + L"\r\n" + rule + WindowText(GetDlgItem(box, IDOK)) + L"   \r\n" + rule;
 }
 
 // The OK button's rule: Ctrl+C (or Ctrl+Insert) copies the whole box, as in the system's box.
-LRESULT CALLBACK OkButtonProc(
-    HWND button, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR)
+LRESULT CALLBACK OkButtonProc(HWND button, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                              DWORD_PTR)
 {
     if (message == WM_NCDESTROY) {
         RemoveWindowSubclass(button, &OkButtonProc, 0);
     } else if (message == WM_KEYDOWN && (wParam == 'C' || wParam == VK_INSERT)
-        && GetKeyState(VK_CONTROL) < 0) {
+               && GetKeyState(VK_CONTROL) < 0) {
         return Guarded([&] {
             const HWND box = GetParent(button);
             PutOnClipboard(box, BoxAsText(box));
@@ -61,13 +65,13 @@ LRESULT CALLBACK OkButtonProc(
     return DefSubclassProc(button, message, wParam, lParam);
 }
 
-INT_PTR OnInitDialog(HWND box, const ErrorBoxArguments& arguments)
+INT_PTR OnInitDialog(HWND box, const ErrorBoxArguments &arguments)
 {
     SetWindowTextW(box, arguments.caption->c_str());
     // The text moves into the view, which keeps it.
     SetTextViewText(GetDlgItem(box, IDC_ERRORBOX_TEXT), std::move(*arguments.text));
     SendDlgItemMessageW(box, IDC_ERRORBOX_ICON, STM_SETICON,
-        reinterpret_cast<WPARAM>(LoadIconW(nullptr, IDI_HAND)), 0);
+                        reinterpret_cast<WPARAM>(LoadIconW(nullptr, IDI_HAND)), 0);
     MessageBeep(arguments.flags & MB_ICONMASK);
     SetWindowSubclass(GetDlgItem(box, IDOK), &OkButtonProc, 0, 0);
     SetFocus(GetDlgItem(box, IDOK));
@@ -77,48 +81,49 @@ INT_PTR OnInitDialog(HWND box, const ErrorBoxArguments& arguments)
 INT_PTR CALLBACK ErrorBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam)
 {
     return Guarded(
-        [&]() -> LRESULT {
-            switch (message) {
-            case WM_INITDIALOG:
-                return OnInitDialog(box, *reinterpret_cast<const ErrorBoxArguments*>(lParam));
-            case WM_COMMAND:
-                if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
-                    EndDialog(box, IDOK);
-                    return TRUE;
+            [&]() -> LRESULT {
+                switch (message) {
+                case WM_INITDIALOG:
+                    return OnInitDialog(box, *reinterpret_cast<const ErrorBoxArguments *>(lParam));
+                case WM_COMMAND:
+                    if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
+                        EndDialog(box, IDOK);
+                        return TRUE;
+                    }
+                    break;
                 }
-                break;
-            }
-            return FALSE;
-        },
-        FALSE);
+                return FALSE;
+            },
+            FALSE);
 }
 
 } // namespace
 
-bool NeedsOwnErrorBox(const std::wstring& text, HWND owner)
+bool NeedsOwnErrorBox(const std::wstring &text, HWND owner)
 {
     if (std::any_of(text.begin(), text.end(), NeedsOwnBox))
         return true;
     // The lines of the message font that the work area holds, times its columns: a character
     // of a visible glyph takes a column at least. Laying out a text longer than that would only
     // keep the program from answering meanwhile.
-    MONITORINFO monitor {};
+    MONITORINFO monitor{};
     monitor.cbSize = sizeof monitor;
     GetMonitorInfoW(MonitorFromWindow(owner, MONITOR_DEFAULTTOPRIMARY), &monitor);
     int lineHeight = 1;
-    NONCLIENTMETRICSW metrics {};
+    NONCLIENTMETRICSW metrics{};
     metrics.cbSize = sizeof metrics;
     if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) {
-        if (const Font font { CreateFontIndirectW(&metrics.lfMessageFont) }) {
+        if (const Font font{ CreateFontIndirectW(&metrics.lfMessageFont) }) {
             const WindowDC dc(nullptr);
             const Selection selected(dc.Get(), font.Get());
-            TEXTMETRICW fontMetrics {};
+            TEXTMETRICW fontMetrics{};
             if (GetTextMetricsW(dc.Get(), &fontMetrics))
                 lineHeight = std::max<int>(1, fontMetrics.tmHeight);
         }
     }
     const long long lines = (monitor.rcWork.bottom - monitor.rcWork.top) / lineHeight;
-    return static_cast<long long>(text.size()) > lines * (monitor.rcWork.right - monitor.rcWork.left);
+    return static_cast<long long>(text.size())
+            > lines * (monitor.rcWork.right - monitor.rcWork.left);
 }
 
 namespace {
@@ -126,34 +131,34 @@ namespace {
 // How far the glyph of the character before `end` reaches past its advance on the right, in
 // the font selected into `dc`: the negative C width of its ABC widths; for a surrogate pair, as
 // far as the font's widest glyph is wider than the pair's advance.
-int Overhang(HDC dc, const std::wstring& text, std::size_t end)
+int Overhang(HDC dc, const std::wstring &text, std::size_t end)
 {
     if (end == 0)
         return 0;
     if (end >= 2 && IsLowSurrogate(text[end - 1]) && IsHighSurrogate(text[end - 2])) {
-        TEXTMETRICW metrics {};
+        TEXTMETRICW metrics{};
         GetTextMetricsW(dc, &metrics);
-        SIZE pair {};
+        SIZE pair{};
         GetTextExtentPoint32W(dc, text.data() + end - 2, 2, &pair);
         return std::max(0, int(metrics.tmMaxCharWidth) - int(pair.cx));
     }
-    ABC abc {};
+    ABC abc{};
     return GetCharABCWidthsW(dc, text[end - 1], text[end - 1], &abc) ? std::max(0, -abc.abcC) : 0;
 }
 
 // The text height of a text laid out as the box lays it out, at `width`, or -1 where it is
 // wider than that (a word longer than a line, which the layout does not break).
-int LaidOutHeight(HDC dc, const std::wstring& text, int width)
+int LaidOutHeight(HDC dc, const std::wstring &text, int width)
 {
-    RECT bounds { 0, 0, width, 0 };
+    RECT bounds{ 0, 0, width, 0 };
     if (!DrawTextW(dc, text.c_str(), int(text.size()), &bounds, DT_CALCRECT | kMessageLayout))
         return -1;
     return bounds.right - bounds.left <= width ? int(bounds.bottom - bounds.top) : -1;
 }
 
-int Extent(HDC dc, const std::wstring& text, std::size_t start, std::size_t end)
+int Extent(HDC dc, const std::wstring &text, std::size_t start, std::size_t end)
 {
-    SIZE size {};
+    SIZE size{};
     GetTextExtentPoint32W(dc, text.data() + start, int(end - start), &size);
     return size.cx;
 }
@@ -162,12 +167,12 @@ int Extent(HDC dc, const std::wstring& text, std::size_t start, std::size_t end)
 // of words, DrawTextW's, is the judge): each as many whole words (runs without a blank) as that
 // layout puts on one line, the blanks after its last word belonging to no line; a word wider than
 // the line stands alone on it. Each line is its start and end.
-std::vector<std::pair<std::size_t, std::size_t>> Lines(HDC dc, const std::wstring& text, int width)
+std::vector<std::pair<std::size_t, std::size_t>> Lines(HDC dc, const std::wstring &text, int width)
 {
-    TEXTMETRICW metrics {};
+    TEXTMETRICW metrics{};
     GetTextMetricsW(dc, &metrics);
     const auto oneLine = [&](std::size_t start, std::size_t end) {
-        RECT bounds { 0, 0, width, 0 };
+        RECT bounds{ 0, 0, width, 0 };
         DrawTextW(dc, text.data() + start, int(end - start), &bounds, DT_CALCRECT | kMessageLayout);
         return bounds.bottom - bounds.top <= metrics.tmHeight;
     };
@@ -204,15 +209,15 @@ std::vector<std::pair<std::size_t, std::size_t>> Lines(HDC dc, const std::wstrin
 template <typename Draw>
 std::pair<int, int> InkColumns(HDC reference, int width, int height, Draw draw)
 {
-    std::pair<int, int> ink { -1, -1 };
-    BITMAPINFO info {};
+    std::pair<int, int> ink{ -1, -1 };
+    BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
     info.bmiHeader.biWidth = width;
     info.bmiHeader.biHeight = -height;
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
+    void *bits = nullptr;
     const Bitmap picture(CreateDIBSection(reference, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
     const HDC dc = CreateCompatibleDC(reference);
     if (!picture || !bits || !dc) {
@@ -221,11 +226,11 @@ std::pair<int, int> InkColumns(HDC reference, int width, int height, Draw draw)
         return ink;
     }
     const HGDIOBJ old = SelectObject(dc, picture.Get());
-    RECT all { 0, 0, width, height };
+    RECT all{ 0, 0, width, height };
     FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
     draw(dc);
     GdiFlush();
-    const auto* pixels = static_cast<const DWORD*>(bits);
+    const auto *pixels = static_cast<const DWORD *>(bits);
     const DWORD background = pixels[0] & 0xFFFFFFu;
     for (int x = 0; x < width; ++x) {
         for (int y = 0; y < height; ++y) {
@@ -246,7 +251,7 @@ std::pair<int, int> InkColumns(HDC reference, int width, int height, Draw draw)
 // of its size, and the text drawn unclipped in its font at its width, placed where the control
 // places it, must end inside the control. This is what the control does, not what its layout
 // says: a control may place or draw its text a pixel further than the layout's width.
-bool DrawsTextUncut(HWND control, const std::wstring& text, HFONT font, const RECT& client)
+bool DrawsTextUncut(HWND control, const std::wstring &text, HFONT font, const RECT &client)
 {
     const WindowDC screen(control);
     const auto drawn = InkColumns(screen.Get(), client.right, client.bottom, [&](HDC dc) {
@@ -254,9 +259,10 @@ bool DrawsTextUncut(HWND control, const std::wstring& text, HFONT font, const RE
     });
     const int margin = std::max<int>(16, client.right / 4);
     const auto whole = InkColumns(screen.Get(), client.right + margin, client.bottom, [&](HDC dc) {
-        const HGDIOBJ old = SelectObject(dc, font ? static_cast<HGDIOBJ>(font) : GetStockObject(SYSTEM_FONT));
+        const HGDIOBJ old =
+                SelectObject(dc, font ? static_cast<HGDIOBJ>(font) : GetStockObject(SYSTEM_FONT));
         SetBkMode(dc, TRANSPARENT);
-        RECT layout { 0, 0, LONG(client.right), client.bottom };
+        RECT layout{ 0, 0, LONG(client.right), client.bottom };
         DrawTextW(dc, text.c_str(), int(text.size()), &layout, kMessageLayout | DT_NOCLIP);
         SelectObject(dc, old);
     });
@@ -271,42 +277,46 @@ bool DrawsTextUncut(HWND control, const std::wstring& text, HFONT font, const RE
 
 bool SystemBoxShowsWholeText(HWND box)
 {
-    RECT outer {};
+    RECT outer{};
     if (!GetWindowRect(box, &outer))
         return false;
-    MONITORINFO monitor {};
+    MONITORINFO monitor{};
     monitor.cbSize = sizeof monitor;
     if (!GetMonitorInfoW(MonitorFromWindow(box, MONITOR_DEFAULTTONEAREST), &monitor))
         return false;
-    const RECT& work = monitor.rcWork;
+    const RECT &work = monitor.rcWork;
     if (outer.left < work.left || outer.top < work.top || outer.right > work.right
         || outer.bottom > work.bottom)
         return false;
     const HWND control = GetDlgItem(box, IDC_ERRORBOX_TEXT);
-    RECT client {};
+    RECT client{};
     if (!control || !GetClientRect(control, &client))
         return false;
     const std::wstring text = WindowText(control);
     const HFONT font = reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0));
     const WindowDC dc(control);
-    const Selection selected(dc.Get(), font ? static_cast<HGDIOBJ>(font) : GetStockObject(SYSTEM_FONT));
+    const Selection selected(dc.Get(),
+                             font ? static_cast<HGDIOBJ>(font) : GetStockObject(SYSTEM_FONT));
     // The text as the system lays it out at the control's width, no wider and no higher than it;
     // and each of its lines, broken where that layout breaks them (the same number of lines),
     // with room for its last glyph's reach past its advance.
     const int height = LaidOutHeight(dc.Get(), text, client.right);
     if (height < 0 || height > client.bottom)
         return false;
-    TEXTMETRICW metrics {};
+    TEXTMETRICW metrics{};
     GetTextMetricsW(dc.Get(), &metrics);
     const auto lines = Lines(dc.Get(), text, client.right);
     if (text.empty())
         return true;
     if (metrics.tmHeight <= 0 || (long long)lines.size() * metrics.tmHeight != height)
         return false;
-    return std::all_of(lines.begin(), lines.end(), [&](const auto& line) {
-        return Extent(dc.Get(), text, line.first, line.second) + Overhang(dc.Get(), text, line.second)
-            <= client.right;
-    }) && DrawsTextUncut(control, text, font, client);
+    return std::all_of(lines.begin(), lines.end(),
+                       [&](const auto &line) {
+                           return Extent(dc.Get(), text, line.first, line.second)
+                                   + Overhang(dc.Get(), text, line.second)
+                                   <= client.right;
+                       })
+            && DrawsTextUncut(control, text, font, client);
 }
 
 namespace {
@@ -322,19 +332,19 @@ thread_local bool t_boxMeasured = false;
 
 bool IsDialogBox(HWND window)
 {
-    wchar_t name[8] {};
+    wchar_t name[8]{};
     return GetClassNameW(window, name, 8) == 6 && std::wstring_view(name) == L"#32770";
 }
 
 // Keeps a box that ends unseen hidden: the dialog manager may still show it once its
 // WM_INITDIALOG has returned, before its modal loop sees that it has ended.
-LRESULT CALLBACK StayHidden(
-    HWND box, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR)
+LRESULT CALLBACK StayHidden(HWND box, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                            DWORD_PTR)
 {
     if (message == WM_NCDESTROY)
         RemoveWindowSubclass(box, &StayHidden, 0);
     else if (message == WM_WINDOWPOSCHANGING)
-        reinterpret_cast<WINDOWPOS*>(lParam)->flags &= ~UINT(SWP_SHOWWINDOW);
+        reinterpret_cast<WINDOWPOS *>(lParam)->flags &= ~UINT(SWP_SHOWWINDOW);
     else if (message == WM_SHOWWINDOW && wParam)
         return 0;
     return DefSubclassProc(box, message, wParam, lParam);
@@ -343,7 +353,7 @@ LRESULT CALLBACK StayHidden(
 LRESULT CALLBACK MeasureSystemBox(int code, WPARAM wParam, LPARAM lParam)
 {
     if (code == HC_ACTION && !t_boxMeasured) {
-        const auto* returned = reinterpret_cast<const CWPRETSTRUCT*>(lParam);
+        const auto *returned = reinterpret_cast<const CWPRETSTRUCT *>(lParam);
         if (returned->message == WM_INITDIALOG && IsDialogBox(returned->hwnd)) {
             t_boxMeasured = true;
             if (!SystemBoxShowsWholeText(returned->hwnd)) {
@@ -357,10 +367,10 @@ LRESULT CALLBACK MeasureSystemBox(int code, WPARAM wParam, LPARAM lParam)
 
 // Shows the system message box where it shows the whole text; returns its button, or
 // kSystemBoxRefused when it ended unseen.
-int SystemBoxIfWhole(HWND owner, const std::wstring& text, const std::wstring& caption, UINT flags)
+int SystemBoxIfWhole(HWND owner, const std::wstring &text, const std::wstring &caption, UINT flags)
 {
-    const HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROCRET, &MeasureSystemBox, nullptr,
-        GetCurrentThreadId());
+    const HHOOK hook =
+            SetWindowsHookExW(WH_CALLWNDPROCRET, &MeasureSystemBox, nullptr, GetCurrentThreadId());
     if (!hook)
         return kSystemBoxRefused;
     t_boxMeasured = false;
@@ -371,7 +381,7 @@ int SystemBoxIfWhole(HWND owner, const std::wstring& text, const std::wstring& c
 
 } // namespace
 
-int ShowErrorBox(HWND owner, std::wstring text, const std::wstring& caption, UINT flags)
+int ShowErrorBox(HWND owner, std::wstring text, const std::wstring &caption, UINT flags)
 {
     if (!NeedsOwnErrorBox(text, owner)) {
         const int result = SystemBoxIfWhole(owner, text, caption, flags);
@@ -379,9 +389,10 @@ int ShowErrorBox(HWND owner, std::wstring text, const std::wstring& caption, UIN
             return result;
     }
     RegisterTextView(GetModuleHandleW(nullptr));
-    ErrorBoxArguments arguments { &text, &caption, flags };
-    const INT_PTR result = DialogBoxParamW(GetModuleHandleW(nullptr),
-        MAKEINTRESOURCEW(IDD_ERRORBOX), owner, &ErrorBoxProc, reinterpret_cast<LPARAM>(&arguments));
+    ErrorBoxArguments arguments{ &text, &caption, flags };
+    const INT_PTR result =
+            DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_ERRORBOX), owner,
+                            &ErrorBoxProc, reinterpret_cast<LPARAM>(&arguments));
     if (result <= 0)
         // The box of our own could not be made (before its text moved into it): the system box
         // shows what it can.

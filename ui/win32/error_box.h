@@ -11,7 +11,7 @@ namespace win32 {
 // draw or apply as the text's own layout, or one with more characters than the work area of the
 // monitor of `owner` has columns of pixels times lines of the message font, which no layout
 // could show whole.
-bool NeedsOwnErrorBox(const std::wstring& text, HWND owner);
+bool NeedsOwnErrorBox(const std::wstring &text, HWND owner);
 
 // Returns whether a system message box, laid out but not yet shown, shows its whole text: the
 // whole box, its caption with it, lies inside the work area of its monitor, and its text control
@@ -29,6 +29,6 @@ bool SystemBoxShowsWholeText(HWND box);
 // is in a read-only view that wraps, scrolls and can be selected (control identifier 0xFFFF, as
 // the system box's text). The text is plain text, left to right, also under a right-to-left
 // layout. The text is taken over and moved on into the box, so a long one is not copied.
-int ShowErrorBox(HWND owner, std::wstring text, const std::wstring& caption, UINT flags);
+int ShowErrorBox(HWND owner, std::wstring text, const std::wstring &caption, UINT flags);
 
 } // namespace win32

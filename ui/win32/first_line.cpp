@@ -2,7 +2,7 @@
 
 namespace win32 {
 
-void ReplaceFirstLine(HWND edit, const std::wstring& text)
+void ReplaceFirstLine(HWND edit, const std::wstring &text)
 {
     // A wrapping control counts displayed lines: line 0 ends at the first break or wrap.
     const LRESULT start = SendMessageW(edit, EM_LINEINDEX, 0, 0);

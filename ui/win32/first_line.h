@@ -10,6 +10,6 @@ namespace win32 {
 // wrap) with text in one edit that the control's undo cannot take back. The line break and all
 // later lines stay; the caret ends directly behind the text with nothing selected; the focus
 // does not move.
-void ReplaceFirstLine(HWND edit, const std::wstring& text);
+void ReplaceFirstLine(HWND edit, const std::wstring &text);
 
 } // namespace win32

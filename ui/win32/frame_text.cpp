@@ -7,7 +7,7 @@
 
 namespace win32 {
 
-std::wstring ApplicationTitle(const std::wstring& executablePath)
+std::wstring ApplicationTitle(const std::wstring &executablePath)
 {
     const auto lowerCase = [](std::u16string_view text) {
         std::wstring copy(AsWide(text));
@@ -30,7 +30,7 @@ std::wstring ExecutablePath()
 {
     // The title is defined for paths that fit 256 characters with their terminating zero; a
     // longer path comes back cut to the buffer.
-    wchar_t path[256] {};
+    wchar_t path[256]{};
     const DWORD length = GetModuleFileNameW(nullptr, path, 256);
     return std::wstring(path, length < 256 ? length : 255);
 }

@@ -9,25 +9,21 @@
 
 namespace win32 {
 
-template <typename Handle> class GdiObject {
+template <typename Handle>
+class GdiObject
+{
 public:
     GdiObject() = default;
-    explicit GdiObject(Handle handle)
-        : m_handle(handle)
-    {
-    }
-    GdiObject(GdiObject&& other) noexcept
-        : m_handle(std::exchange(other.m_handle, nullptr))
-    {
-    }
-    GdiObject& operator=(GdiObject&& other) noexcept
+    explicit GdiObject(Handle handle) : m_handle(handle) { }
+    GdiObject(GdiObject &&other) noexcept : m_handle(std::exchange(other.m_handle, nullptr)) { }
+    GdiObject &operator=(GdiObject &&other) noexcept
     {
         if (this != &other)
             Reset(std::exchange(other.m_handle, nullptr));
         return *this;
     }
-    GdiObject(const GdiObject&) = delete;
-    GdiObject& operator=(const GdiObject&) = delete;
+    GdiObject(const GdiObject &) = delete;
+    GdiObject &operator=(const GdiObject &) = delete;
     ~GdiObject() { Reset(); }
 
     Handle Get() const { return m_handle; }
@@ -48,15 +44,12 @@ using Brush = GdiObject<HBRUSH>;
 using Bitmap = GdiObject<HBITMAP>;
 
 // A window's device context, released again on destruction.
-class WindowDC {
+class WindowDC
+{
 public:
-    explicit WindowDC(HWND window)
-        : m_window(window)
-        , m_dc(GetDC(window))
-    {
-    }
-    WindowDC(const WindowDC&) = delete;
-    WindowDC& operator=(const WindowDC&) = delete;
+    explicit WindowDC(HWND window) : m_window(window), m_dc(GetDC(window)) { }
+    WindowDC(const WindowDC &) = delete;
+    WindowDC &operator=(const WindowDC &) = delete;
     ~WindowDC()
     {
         if (m_dc)
@@ -70,14 +63,12 @@ private:
 };
 
 // A memory device context compatible with another, deleted on destruction.
-class MemoryDC {
+class MemoryDC
+{
 public:
-    explicit MemoryDC(HDC compatible)
-        : m_dc(CreateCompatibleDC(compatible))
-    {
-    }
-    MemoryDC(const MemoryDC&) = delete;
-    MemoryDC& operator=(const MemoryDC&) = delete;
+    explicit MemoryDC(HDC compatible) : m_dc(CreateCompatibleDC(compatible)) { }
+    MemoryDC(const MemoryDC &) = delete;
+    MemoryDC &operator=(const MemoryDC &) = delete;
     ~MemoryDC()
     {
         if (m_dc)
@@ -90,15 +81,12 @@ private:
 };
 
 // Selects an object into a device context and selects the previous one back on destruction.
-class Selection {
+class Selection
+{
 public:
-    Selection(HDC dc, HGDIOBJ object)
-        : m_dc(dc)
-        , m_previous(SelectObject(dc, object))
-    {
-    }
-    Selection(const Selection&) = delete;
-    Selection& operator=(const Selection&) = delete;
+    Selection(HDC dc, HGDIOBJ object) : m_dc(dc), m_previous(SelectObject(dc, object)) { }
+    Selection(const Selection &) = delete;
+    Selection &operator=(const Selection &) = delete;
     ~Selection()
     {
         if (m_previous && m_previous != HGDI_ERROR)

@@ -11,15 +11,16 @@ namespace win32 {
 // program, which no screen reader may ever ask anything, loads neither library (nor what they
 // load with them). A member is null where its library or function is missing; the libraries stay
 // loaded for the rest of the program.
-struct OleFunctions {
-    HRESULT(WINAPI* createStdAccessibleObject)(HWND, LONG, REFIID, void**) = nullptr;
-    LRESULT(WINAPI* lresultFromObject)(REFIID, WPARAM, LPUNKNOWN) = nullptr;
-    BSTR(WINAPI* sysAllocStringLen)(const OLECHAR*, UINT) = nullptr;
-    UINT(WINAPI* sysStringLen)(BSTR) = nullptr;
-    void(WINAPI* sysFreeString)(BSTR) = nullptr;
+struct OleFunctions
+{
+    HRESULT(WINAPI *createStdAccessibleObject)(HWND, LONG, REFIID, void **) = nullptr;
+    LRESULT(WINAPI *lresultFromObject)(REFIID, WPARAM, LPUNKNOWN) = nullptr;
+    BSTR(WINAPI *sysAllocStringLen)(const OLECHAR *, UINT) = nullptr;
+    UINT(WINAPI *sysStringLen)(BSTR) = nullptr;
+    void(WINAPI *sysFreeString)(BSTR) = nullptr;
 };
 
 // Loads the libraries on the first call, from the system folder.
-const OleFunctions& Ole();
+const OleFunctions &Ole();
 
 } // namespace win32

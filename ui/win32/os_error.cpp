@@ -9,10 +9,11 @@ namespace {
 
 std::string SystemText(DWORD code)
 {
-    wchar_t* buffer = nullptr;
-    const DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM
-            | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    wchar_t *buffer = nullptr;
+    const DWORD length =
+            FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM
+                                   | FORMAT_MESSAGE_IGNORE_INSERTS,
+                           nullptr, code, 0, reinterpret_cast<wchar_t *>(&buffer), 0, nullptr);
     std::wstring text(buffer ? buffer : L"", length);
     if (buffer)
         LocalFree(buffer);
@@ -36,8 +37,7 @@ std::string OSErrorMessage(std::string_view call, DWORD code)
 
 } // namespace
 
-EOSError::EOSError(std::string_view call, DWORD code)
-    : calc::Exception(OSErrorMessage(call, code))
+EOSError::EOSError(std::string_view call, DWORD code) : calc::Exception(OSErrorMessage(call, code))
 {
 }
 

@@ -10,7 +10,8 @@
 namespace win32 {
 
 // A failed system call: its message names the call and the system's text for the error code.
-class EOSError : public calc::Exception {
+class EOSError : public calc::Exception
+{
 public:
     EOSError(std::string_view call, DWORD code);
 };

@@ -14,14 +14,15 @@ namespace {
 
 void Paint(HWND control, HDC dc, HBITMAP picture)
 {
-    RECT client {};
+    RECT client{};
     GetClientRect(control, &client);
-    const auto background = reinterpret_cast<HBRUSH>(SendMessageW(GetParent(control),
-        WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(control)));
+    const auto background = reinterpret_cast<HBRUSH>(
+            SendMessageW(GetParent(control), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
+                         reinterpret_cast<LPARAM>(control)));
     FillRect(dc, &client, background ? background : GetSysColorBrush(COLOR_BTNFACE));
-    BITMAP bitmap {};
+    BITMAP bitmap{};
     GetObjectW(picture, sizeof bitmap, &bitmap);
-    const Size own { bitmap.bmWidth, bitmap.bmHeight };
+    const Size own{ bitmap.bmWidth, bitmap.bmHeight };
     const Size drawn = frame::ProportionalSize(own, { client.right, client.bottom });
     const MemoryDC memory(dc);
     const Selection selected(memory.Get(), picture);
@@ -30,15 +31,15 @@ void Paint(HWND control, HDC dc, HBITMAP picture)
     } else {
         SetStretchBltMode(dc, HALFTONE);
         SetBrushOrgEx(dc, 0, 0, nullptr);
-        StretchBlt(dc, 0, 0, drawn.width, drawn.height, memory.Get(), 0, 0, own.width,
-            own.height, SRCCOPY);
+        StretchBlt(dc, 0, 0, drawn.width, drawn.height, memory.Get(), 0, 0, own.width, own.height,
+                   SRCCOPY);
     }
 }
 
-LRESULT CALLBACK PictureBoxProc(
-    HWND control, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data)
+LRESULT CALLBACK PictureBoxProc(HWND control, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                DWORD_PTR data)
 {
-    auto* picture = reinterpret_cast<Bitmap*>(data);
+    auto *picture = reinterpret_cast<Bitmap *>(data);
     switch (message) {
     case WM_NCDESTROY:
         RemoveWindowSubclass(control, &PictureBoxProc, 0);
@@ -46,7 +47,7 @@ LRESULT CALLBACK PictureBoxProc(
         return DefSubclassProc(control, message, wParam, lParam);
     case WM_PAINT:
         return Guarded([&] {
-            PAINTSTRUCT paint {};
+            PAINTSTRUCT paint{};
             if (const HDC dc = BeginPaint(control, &paint)) {
                 Paint(control, dc, picture->Get());
                 EndPaint(control, &paint);
@@ -67,11 +68,11 @@ LRESULT CALLBACK PictureBoxProc(
 void MakePictureBox(HWND control, HINSTANCE instance, int bitmap)
 {
     auto picture = std::make_unique<Bitmap>(static_cast<HBITMAP>(LoadImageW(
-        instance, MAKEINTRESOURCEW(bitmap), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
+            instance, MAKEINTRESOURCEW(bitmap), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
     CheckWin32(bool(*picture), "LoadImageW");
     CheckWin32(SetWindowSubclass(control, &PictureBoxProc, 0,
-                   reinterpret_cast<DWORD_PTR>(picture.get())),
-        "SetWindowSubclass");
+                                 reinterpret_cast<DWORD_PTR>(picture.get())),
+               "SetWindowSubclass");
     // The control owns its picture from now on and frees it on WM_NCDESTROY.
     picture.release();
 }

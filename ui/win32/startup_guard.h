@@ -41,7 +41,8 @@ void EndStartUp();
 
 // Calls f() and returns its result; an error is handed to GuardError and `onError` is returned
 // instead, so that no error unwinds through the system's code that called us.
-template <typename F> LRESULT Guarded(F&& f, LRESULT onError = 0) noexcept
+template <typename F>
+LRESULT Guarded(F &&f, LRESULT onError = 0) noexcept
 {
     try {
         return f();

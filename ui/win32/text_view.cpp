@@ -26,30 +26,30 @@ namespace {
 constexpr std::size_t kMaxLineLength = 1024;
 constexpr int kMargin = 2;
 
-bool IsLineBreak(wchar_t c) { return c == L'\r' || c == L'\n'; }
+bool IsLineBreak(wchar_t c)
+{
+    return c == L'\r' || c == L'\n';
+}
 
 // The view's text is a left-to-right message that may quote the user's text; an explicit
 // bidirectional control inside the quote would reorder the message around it, so those are left
 // out of what is drawn (and so have no width), while the text itself, read back or copied, keeps
 // them.
 
-class TextView {
+class TextView
+{
 public:
-    explicit TextView(HWND handle)
-        : m_handle(handle)
-    {
-        m_widths.fill(-1);
-    }
+    explicit TextView(HWND handle) : m_handle(handle) { m_widths.fill(-1); }
 
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
     // The characters of a displayed line as they are handed to the system to draw.
     std::wstring DrawnLine(std::size_t line) const;
     std::size_t LineCount() const { return m_lineStarts.size(); }
-    void SetText(std::wstring&& text);
+    void SetText(std::wstring &&text);
 
 private:
-    LRESULT OnGetText(std::size_t capacity, wchar_t* buffer) const;
+    LRESULT OnGetText(std::size_t capacity, wchar_t *buffer) const;
     void OnSetFont(HFONT font);
     void OnVerticalScroll(WORD request);
     bool OnKeyDown(WPARAM key);
@@ -76,8 +76,8 @@ private:
     HFONT m_font = nullptr;
     int m_lineHeight = 13;
     std::array<int, 65536> m_widths;
-    std::array<int, 65536> m_overhangs {};
-    std::vector<std::size_t> m_lineStarts { 0 };
+    std::array<int, 65536> m_overhangs{};
+    std::vector<std::size_t> m_lineStarts{ 0 };
     int m_top = 0;
     std::size_t m_anchor = 0;
     std::size_t m_caret = 0;
@@ -89,10 +89,10 @@ void TextView::Measure(wchar_t c, HDC dc)
     // Widths are read 256 at a time; a surrogate pair is measured as two average characters,
     // whose glyph may reach as far beyond them as the font's widest character is wider.
     const UINT first = std::uint16_t(c) & 0xFF00u;
-    std::array<int, 256> widths {};
-    std::array<int, 256> overhangs {};
+    std::array<int, 256> widths{};
+    std::array<int, 256> overhangs{};
     if (first >= 0xD800 && first <= 0xDF00) {
-        TEXTMETRICW metrics {};
+        TEXTMETRICW metrics{};
         GetTextMetricsW(dc, &metrics);
         widths.fill(metrics.tmAveCharWidth);
         overhangs.fill(std::max(0, int(metrics.tmMaxCharWidth) - 2 * int(metrics.tmAveCharWidth)));
@@ -101,7 +101,7 @@ void TextView::Measure(wchar_t c, HDC dc)
             widths.fill(0);
         // A glyph may reach beyond its advance on the right (a negative C width); fonts without
         // ABC widths draw inside it.
-        std::array<ABC, 256> abc {};
+        std::array<ABC, 256> abc{};
         if (GetCharABCWidthsW(dc, first, first + 255, abc.data())) {
             for (std::size_t k = 0; k < abc.size(); ++k)
                 overhangs[k] = std::max(0, -abc[k].abcC);
@@ -129,7 +129,7 @@ int TextView::Overhang(wchar_t c, HDC dc)
     return m_overhangs[std::uint16_t(c)];
 }
 
-void TextView::SetText(std::wstring&& text)
+void TextView::SetText(std::wstring &&text)
 {
     m_text = std::move(text);
     m_anchor = m_caret = 0;
@@ -161,12 +161,12 @@ std::size_t TextView::LineEnd(std::size_t line) const
 
 void TextView::Layout()
 {
-    RECT client {};
+    RECT client{};
     GetClientRect(m_handle, &client);
     const int available = std::max(1, int(client.right) - 2 * kMargin);
     const WindowDC dc(m_handle);
     const Selection font(dc.Get(), CurrentFont());
-    TEXTMETRICW metrics {};
+    TEXTMETRICW metrics{};
     GetTextMetricsW(dc.Get(), &metrics);
     m_lineHeight = std::max<int>(1, metrics.tmHeight);
 
@@ -212,14 +212,14 @@ void TextView::Layout()
 
 int TextView::VisibleLines() const
 {
-    RECT client {};
+    RECT client{};
     GetClientRect(m_handle, &client);
     return std::max(1, int(client.bottom) / m_lineHeight);
 }
 
 void TextView::UpdateScrollBar()
 {
-    SCROLLINFO info {};
+    SCROLLINFO info{};
     info.cbSize = sizeof info;
     info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
     info.nMin = 0;
@@ -242,9 +242,9 @@ void TextView::ScrollTo(int line)
 
 void TextView::Paint()
 {
-    PAINTSTRUCT paint {};
+    PAINTSTRUCT paint{};
     const HDC dc = BeginPaint(m_handle, &paint);
-    RECT client {};
+    RECT client{};
     GetClientRect(m_handle, &client);
     FillRect(dc, &client, GetSysColorBrush(COLOR_3DFACE));
     {
@@ -271,16 +271,16 @@ void TextView::Paint()
             for (const wchar_t c : drawn)
                 advances.push_back(Width(c, dc));
             ExtTextOutW(dc, kMargin, y, ETO_CLIPPED, &client, drawn.data(), UINT(drawn.size()),
-                advances.data());
+                        advances.data());
             if (selectionEnd > begin && selectionStart < end) {
                 int left = kMargin;
                 for (std::size_t k = begin; k < std::max(begin, selectionStart); ++k)
                     left += Width(m_text[k], dc);
                 int right = left;
-                for (std::size_t k = std::max(begin, selectionStart); k < std::min(end, selectionEnd);
-                     ++k)
+                for (std::size_t k = std::max(begin, selectionStart);
+                     k < std::min(end, selectionEnd); ++k)
                     right += Width(m_text[k], dc);
-                RECT selected { left, y, right, y + m_lineHeight };
+                RECT selected{ left, y, right, y + m_lineHeight };
                 InvertRect(dc, &selected);
             }
         }
@@ -326,7 +326,7 @@ void TextView::Copy() const
     PutOnClipboard(m_handle, std::wstring_view(m_text).substr(start, end - start));
 }
 
-LRESULT TextView::OnGetText(std::size_t capacity, wchar_t* buffer) const
+LRESULT TextView::OnGetText(std::size_t capacity, wchar_t *buffer) const
 {
     if (capacity == 0 || !buffer)
         return 0;
@@ -345,19 +345,33 @@ void TextView::OnSetFont(HFONT font)
 
 void TextView::OnVerticalScroll(WORD request)
 {
-    SCROLLINFO info {};
+    SCROLLINFO info{};
     info.cbSize = sizeof info;
     info.fMask = SIF_ALL;
     GetScrollInfo(m_handle, SB_VERT, &info);
     switch (request) {
-    case SB_LINEUP: ScrollTo(m_top - 1); break;
-    case SB_LINEDOWN: ScrollTo(m_top + 1); break;
-    case SB_PAGEUP: ScrollTo(m_top - VisibleLines()); break;
-    case SB_PAGEDOWN: ScrollTo(m_top + VisibleLines()); break;
+    case SB_LINEUP:
+        ScrollTo(m_top - 1);
+        break;
+    case SB_LINEDOWN:
+        ScrollTo(m_top + 1);
+        break;
+    case SB_PAGEUP:
+        ScrollTo(m_top - VisibleLines());
+        break;
+    case SB_PAGEDOWN:
+        ScrollTo(m_top + VisibleLines());
+        break;
     case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: ScrollTo(info.nTrackPos); break;
-    case SB_TOP: ScrollTo(0); break;
-    case SB_BOTTOM: ScrollTo(info.nMax); break;
+    case SB_THUMBPOSITION:
+        ScrollTo(info.nTrackPos);
+        break;
+    case SB_TOP:
+        ScrollTo(0);
+        break;
+    case SB_BOTTOM:
+        ScrollTo(info.nMax);
+        break;
     }
 }
 
@@ -373,12 +387,24 @@ bool TextView::OnKeyDown(WPARAM key)
 {
     const bool control = GetKeyState(VK_CONTROL) < 0;
     switch (key) {
-    case VK_UP: ScrollTo(m_top - 1); return true;
-    case VK_DOWN: ScrollTo(m_top + 1); return true;
-    case VK_PRIOR: ScrollTo(m_top - VisibleLines()); return true;
-    case VK_NEXT: ScrollTo(m_top + VisibleLines()); return true;
-    case VK_HOME: ScrollTo(0); return true;
-    case VK_END: ScrollTo(int(m_lineStarts.size())); return true;
+    case VK_UP:
+        ScrollTo(m_top - 1);
+        return true;
+    case VK_DOWN:
+        ScrollTo(m_top + 1);
+        return true;
+    case VK_PRIOR:
+        ScrollTo(m_top - VisibleLines());
+        return true;
+    case VK_NEXT:
+        ScrollTo(m_top + VisibleLines());
+        return true;
+    case VK_HOME:
+        ScrollTo(0);
+        return true;
+    case VK_END:
+        ScrollTo(int(m_lineStarts.size()));
+        return true;
     case 'A':
         if (control)
             SelectAll();
@@ -420,12 +446,12 @@ LRESULT TextView::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_SETTEXT:
-        SetText(lParam ? std::wstring(reinterpret_cast<const wchar_t*>(lParam)) : std::wstring());
+        SetText(lParam ? std::wstring(reinterpret_cast<const wchar_t *>(lParam)) : std::wstring());
         return TRUE;
     case WM_GETTEXTLENGTH:
         return LRESULT(m_text.size());
     case WM_GETTEXT:
-        return OnGetText(wParam, reinterpret_cast<wchar_t*>(lParam));
+        return OnGetText(wParam, reinterpret_cast<wchar_t *>(lParam));
     case WM_GETOBJECT:
         // A screen reader reads the whole text as the name of a piece of static text.
         return AnswerGetObject(m_handle, wParam, lParam, m_text, ROLE_SYSTEM_STATICTEXT);
@@ -481,21 +507,23 @@ LRESULT CreateView(HWND window, WPARAM wParam, LPARAM lParam) noexcept
 {
     std::unique_ptr<TextView> view;
     const LRESULT made = Guarded(
-        [&]() -> LRESULT {
-            view = std::make_unique<TextView>(window);
-            SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(view.get()));
-            // The message reads left to right whatever layout the process or the box would
-            // give the view: it is neither mirrored nor set to read or align right to left.
-            const LONG_PTR extended = GetWindowLongPtrW(window, GWL_EXSTYLE);
-            SetWindowLongPtrW(window, GWL_EXSTYLE,
-                extended & ~LONG_PTR(WS_EX_LAYOUTRTL | WS_EX_RTLREADING | WS_EX_RIGHT | WS_EX_LEFTSCROLLBAR));
-            DefWindowProcW(window, WM_NCCREATE, wParam, lParam);
-            const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
-            if (create->lpszName && !IS_INTRESOURCE(create->lpszName))
-                view->SetText(std::wstring(create->lpszName));
-            return TRUE;
-        },
-        FALSE);
+            [&]() -> LRESULT {
+                view = std::make_unique<TextView>(window);
+                SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(view.get()));
+                // The message reads left to right whatever layout the process or the box would
+                // give the view: it is neither mirrored nor set to read or align right to left.
+                const LONG_PTR extended = GetWindowLongPtrW(window, GWL_EXSTYLE);
+                SetWindowLongPtrW(window, GWL_EXSTYLE,
+                                  extended
+                                          & ~LONG_PTR(WS_EX_LAYOUTRTL | WS_EX_RTLREADING
+                                                      | WS_EX_RIGHT | WS_EX_LEFTSCROLLBAR));
+                DefWindowProcW(window, WM_NCCREATE, wParam, lParam);
+                const auto *create = reinterpret_cast<const CREATESTRUCTW *>(lParam);
+                if (create->lpszName && !IS_INTRESOURCE(create->lpszName))
+                    view->SetText(std::wstring(create->lpszName));
+                return TRUE;
+            },
+            FALSE);
     if (!made) {
         SetWindowLongPtrW(window, GWLP_USERDATA, 0);
         return FALSE;
@@ -508,7 +536,7 @@ LRESULT CALLBACK TextViewProc(HWND window, UINT message, WPARAM wParam, LPARAM l
 {
     if (message == WM_NCCREATE)
         return CreateView(window, wParam, lParam);
-    auto* view = reinterpret_cast<TextView*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    auto *view = reinterpret_cast<TextView *>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (!view)
         return DefWindowProcW(window, message, wParam, lParam);
     if (message == WM_NCDESTROY) {
@@ -520,27 +548,27 @@ LRESULT CALLBACK TextViewProc(HWND window, UINT message, WPARAM wParam, LPARAM l
 }
 
 // Returns the view object of a text view, or null for a window of another class.
-TextView* ViewOf(HWND view)
+TextView *ViewOf(HWND view)
 {
-    wchar_t name[32] {};
+    wchar_t name[32]{};
     GetClassNameW(view, name, 32);
     if (std::wstring_view(name) != kTextViewClass)
         return nullptr;
-    return reinterpret_cast<TextView*>(GetWindowLongPtrW(view, GWLP_USERDATA));
+    return reinterpret_cast<TextView *>(GetWindowLongPtrW(view, GWLP_USERDATA));
 }
 
 } // namespace
 
-void SetTextViewText(HWND view, std::wstring&& text)
+void SetTextViewText(HWND view, std::wstring &&text)
 {
-    if (TextView* self = ViewOf(view))
+    if (TextView *self = ViewOf(view))
         self->SetText(std::move(text));
 }
 
 std::vector<std::wstring> TextViewDrawnLines(HWND view)
 {
     std::vector<std::wstring> lines;
-    if (const TextView* self = ViewOf(view)) {
+    if (const TextView *self = ViewOf(view)) {
         for (std::size_t line = 0; line < self->LineCount(); ++line)
             lines.push_back(self->DrawnLine(line));
     }
@@ -549,7 +577,7 @@ std::vector<std::wstring> TextViewDrawnLines(HWND view)
 
 void RegisterTextView(HINSTANCE instance)
 {
-    WNDCLASSEXW windowClass {};
+    WNDCLASSEXW windowClass{};
     if (GetClassInfoExW(instance, kTextViewClass, &windowClass))
         return;
     windowClass.cbSize = sizeof windowClass;
@@ -566,7 +594,7 @@ void PutOnClipboard(HWND owner, std::wstring_view text)
         return;
     EmptyClipboard();
     if (HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t))) {
-        if (auto* target = static_cast<wchar_t*>(GlobalLock(memory))) {
+        if (auto *target = static_cast<wchar_t *>(GlobalLock(memory))) {
             std::memcpy(target, text.data(), text.size() * sizeof(wchar_t));
             target[text.size()] = L'\0';
             GlobalUnlock(memory);

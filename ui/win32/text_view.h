@@ -21,7 +21,7 @@ void RegisterTextView(HINSTANCE instance);
 
 // Gives a text view its text, taking the string over instead of copying it as WM_SETTEXT must.
 // Does nothing for a window of another class.
-void SetTextViewText(HWND view, std::wstring&& text);
+void SetTextViewText(HWND view, std::wstring &&text);
 
 // Returns, for each displayed line of a text view, the characters drawn for it: the line's text
 // without the explicit bidirectional controls, which are drawn as nothing so that the view's

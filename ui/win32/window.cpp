@@ -6,7 +6,10 @@
 
 namespace win32 {
 
-Window::~Window() { Destroy(); }
+Window::~Window()
+{
+    Destroy();
+}
 
 void Window::Destroy() noexcept
 {
@@ -16,10 +19,10 @@ void Window::Destroy() noexcept
     }
 }
 
-void Window::RegisterClass(HINSTANCE instance, const wchar_t* className, HICON icon,
-    HICON smallIcon)
+void Window::RegisterClass(HINSTANCE instance, const wchar_t *className, HICON icon,
+                           HICON smallIcon)
 {
-    WNDCLASSEXW windowClass {};
+    WNDCLASSEXW windowClass{};
     if (GetClassInfoExW(instance, className, &windowClass))
         return;
     windowClass.cbSize = sizeof windowClass;
@@ -32,11 +35,11 @@ void Window::RegisterClass(HINSTANCE instance, const wchar_t* className, HICON i
     CheckWin32(RegisterClassExW(&windowClass) != 0, "RegisterClassExW");
 }
 
-void Window::Create(DWORD exStyle, const wchar_t* className, const std::wstring& text,
-    DWORD style, int x, int y, int width, int height, HWND owner, HINSTANCE instance)
+void Window::Create(DWORD exStyle, const wchar_t *className, const std::wstring &text, DWORD style,
+                    int x, int y, int width, int height, HWND owner, HINSTANCE instance)
 {
     const HWND handle = CreateWindowExW(exStyle, className, text.c_str(), style, x, y, width,
-        height, owner, nullptr, instance, this);
+                                        height, owner, nullptr, instance, this);
     const DWORD code = GetLastError();
     RethrowKeptError();
     SetLastError(code);
@@ -46,15 +49,15 @@ void Window::Create(DWORD exStyle, const wchar_t* className, const std::wstring&
 LRESULT CALLBACK Window::Thunk(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_NCCREATE) {
-        auto* self = static_cast<Window*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        auto *self =
+                static_cast<Window *>(reinterpret_cast<CREATESTRUCTW *>(lParam)->lpCreateParams);
         self->m_handle = window;
         SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
     }
-    auto* self = reinterpret_cast<Window*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    auto *self = reinterpret_cast<Window *>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (!self)
         return DefWindowProcW(window, message, wParam, lParam);
-    const LRESULT result
-        = Guarded([&] { return self->HandleMessage(message, wParam, lParam); });
+    const LRESULT result = Guarded([&] { return self->HandleMessage(message, wParam, lParam); });
     if (message == WM_NCDESTROY) {
         SetWindowLongPtrW(window, GWLP_USERDATA, 0);
         self->m_handle = nullptr;
@@ -64,11 +67,11 @@ LRESULT CALLBACK Window::Thunk(HWND window, UINT message, WPARAM wParam, LPARAM 
 
 std::wstring WindowText(HWND window)
 {
-    const auto length = static_cast<std::size_t>(
-        SendMessageW(window, WM_GETTEXTLENGTH, 0, 0));
+    const auto length = static_cast<std::size_t>(SendMessageW(window, WM_GETTEXTLENGTH, 0, 0));
     std::wstring text(length + 1, L'\0');
-    const auto copied = static_cast<std::size_t>(SendMessageW(
-        window, WM_GETTEXT, static_cast<WPARAM>(text.size()), reinterpret_cast<LPARAM>(text.data())));
+    const auto copied = static_cast<std::size_t>(
+            SendMessageW(window, WM_GETTEXT, static_cast<WPARAM>(text.size()),
+                         reinterpret_cast<LPARAM>(text.data())));
     text.resize(copied < length ? copied : length);
     return text;
 }

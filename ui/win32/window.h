@@ -11,10 +11,11 @@
 
 namespace win32 {
 
-class Window {
+class Window
+{
 public:
-    Window(const Window&) = delete;
-    Window& operator=(const Window&) = delete;
+    Window(const Window &) = delete;
+    Window &operator=(const Window &) = delete;
 
     // Destroys the window if it still exists.
     virtual ~Window();
@@ -25,13 +26,13 @@ protected:
     Window() = default;
 
     // Registers a window class whose procedure is the thunk. Throws EOSError on failure.
-    static void RegisterClass(HINSTANCE instance, const wchar_t* className, HICON icon,
-        HICON smallIcon);
+    static void RegisterClass(HINSTANCE instance, const wchar_t *className, HICON icon,
+                              HICON smallIcon);
 
     // Creates the window with this object as its owner object. Throws EOSError on failure, or
     // during start-up the error one of our window procedures raised while it was being created.
-    void Create(DWORD exStyle, const wchar_t* className, const std::wstring& text, DWORD style,
-        int x, int y, int width, int height, HWND owner, HINSTANCE instance);
+    void Create(DWORD exStyle, const wchar_t *className, const std::wstring &text, DWORD style,
+                int x, int y, int width, int height, HWND owner, HINSTANCE instance);
 
     // Handles one message; the thunk guards it.
     virtual LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) = 0;

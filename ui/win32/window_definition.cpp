@@ -9,11 +9,11 @@ namespace win32 {
 namespace {
 
 // Reads 16-bit words and zero-ended UTF-16 texts from a resource.
-class WordReader {
+class WordReader
+{
 public:
-    WordReader(const void* data, std::size_t bytes)
-        : m_data(static_cast<const unsigned char*>(data))
-        , m_words(bytes / 2)
+    WordReader(const void *data, std::size_t bytes)
+        : m_data(static_cast<const unsigned char *>(data)), m_words(bytes / 2)
     {
     }
 
@@ -40,12 +40,12 @@ private:
         return word;
     }
 
-    const unsigned char* m_data;
+    const unsigned char *m_data;
     std::size_t m_words;
     std::size_t m_next = 0;
 };
 
-Rect ReadRect(WordReader& reader)
+Rect ReadRect(WordReader &reader)
 {
     Rect rect;
     rect.left = reader.SignedWord();

@@ -19,7 +19,8 @@ enum class ControlKind {
     Memo = KIND_MEMO,
 };
 
-struct ControlDefinition {
+struct ControlDefinition
+{
     ControlKind kind;
     int id;
     Rect bounds;
@@ -29,7 +30,8 @@ struct ControlDefinition {
 
 // A window's layout, properties and controls as stored in the program's resources; lengths are
 // pixels at the design density `pixelsPerInch`, where "0" in the font is `textHeight` high.
-struct WindowDefinition {
+struct WindowDefinition
+{
     std::wstring caption;
     Rect bounds;
     COLORREF color;

@@ -7,9 +7,9 @@
 #include <cstring>
 #include <string>
 
-int main(int argc, char** argv)
+int main(int argc, char **argv)
 {
-    const char* filter = "";
+    const char *filter = "";
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--gtest_list_tests") == 0) {
             std::puts("Outlive.\n  Quick\n  Slow1\n  Slow2\n  Slow3");
@@ -25,7 +25,7 @@ int main(int argc, char** argv)
     if (!window)
         return 1;
     const std::string name = std::string(filter) + ".running";
-    if (FILE* file = std::fopen(name.c_str(), "w"))
+    if (FILE *file = std::fopen(name.c_str(), "w"))
         std::fclose(file);
     const DWORD end = GetTickCount() + 60000;
     while (GetTickCount() < end) {
