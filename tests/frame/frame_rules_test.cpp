@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -115,6 +116,41 @@ TEST(WithFullStop, AppendsAFullStopAfterCodesAbove46Only)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(frame::WithFullStop(c.message), c.shown);
         EXPECT_EQ(frame::NeedsFullStop(c.message), c.shown.size() > c.message.size());
+    }
+}
+
+TEST(CopiedBoxText, CaptionMessageAndButtonsBetweenRules)
+{
+    const std::u16string rule = u"---------------------------";
+    struct Case
+    {
+        const char *name;
+        std::vector<std::u16string> buttons;
+        std::u16string lineBreak;
+        std::u16string copied;
+    };
+    const std::vector<Case> cases = {
+        { "one button, Windows' line break",
+          { u"OK" },
+          u"\r\n",
+          rule + u"\r\nformula\r\n" + rule + u"\r\n'abc' is not a valid integer value.\r\n" + rule
+                  + u"\r\nOK   \r\n" + rule + u"\r\n" },
+        { "two buttons, a line feed",
+          { u"Yes", u"No" },
+          u"\n",
+          rule + u"\nformula\n" + rule + u"\n'abc' is not a valid integer value.\n" + rule
+                  + u"\nYes   No   \n" + rule + u"\n" },
+        { "no button",
+          {},
+          u"\n",
+          rule + u"\nformula\n" + rule + u"\n'abc' is not a valid integer value.\n" + rule + u"\n\n"
+                  + rule + u"\n" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(frame::CopiedBoxText(u"formula", u"'abc' is not a valid integer value.",
+                                       c.buttons, c.lineBreak),
+                  c.copied);
     }
 }
 

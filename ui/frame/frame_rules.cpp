@@ -68,4 +68,19 @@ std::u16string LastResortText(std::u16string_view className, std::u16string_view
     return text;
 }
 
+std::u16string CopiedBoxText(std::u16string_view caption, std::u16string_view message,
+                             const std::vector<std::u16string> &buttons,
+                             std::u16string_view lineBreak)
+{
+    std::u16string rule(27, u'-');
+    rule += lineBreak;
+    std::u16string text = rule;
+    ((text += caption) += lineBreak) += rule;
+    ((text += message) += lineBreak) += rule;
+    for (const std::u16string &button : buttons)
+        (text += button) += u"   ";
+    (text += lineBreak) += rule;
+    return text;
+}
+
 } // namespace frame

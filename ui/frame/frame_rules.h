@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <vector>
 #include <string>
 #include <string_view>
 
@@ -33,6 +34,14 @@ bool NeedsFullStop(std::u16string_view message);
 // appended when it is not empty and the code of its last code unit is above 46, the full stop's.
 // A message ending in a control character, a blank or one of "!\"#$%&'()*+,-." stays as it is.
 std::u16string WithFullStop(std::u16string_view message);
+
+// Returns the text a message box puts on the clipboard when it is copied whole (Ctrl+C): a rule of
+// 27 dashes, the caption, a rule, the message, a rule, each button's text followed by three
+// blanks, and a last rule, every line ended by `lineBreak`. This is the form the system's message
+// box copies itself in, so the program's own boxes copy themselves alike.
+std::u16string CopiedBoxText(std::u16string_view caption, std::u16string_view message,
+                             const std::vector<std::u16string> &buttons,
+                             std::u16string_view lineBreak);
 
 // Returns the last-resort report: "Exception <class> in module <module> at <address>.", a line
 // break, the message, a full stop unless the message is empty or already ends in one, and a

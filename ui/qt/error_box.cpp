@@ -1,5 +1,6 @@
 #include "ui/qt/error_box.h"
 
+#include "ui/frame/frame_rules.h"
 #include "ui/frame/utf16.h"
 #include "ui/qt/text_boxes.h"
 #include "ui/qt/window_name.h"
@@ -27,6 +28,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -270,11 +272,11 @@ QString ShownText(const QString &text)
 // each button's text followed by three blanks, as system message boxes copy themselves.
 QString WholeBoxText(const QMessageBox &box, const QString &text)
 {
-    const QString rule = QStringLiteral("---------------------------\n");
-    QString buttons;
+    std::vector<std::u16string> buttons;
     for (const QAbstractButton *button : box.buttons())
-        buttons += ShownText(button->text()) + QStringLiteral("   ");
-    return rule + box.windowTitle() + u'\n' + rule + text + u'\n' + rule + buttons + u'\n' + rule;
+        buttons.push_back(ShownText(button->text()).toStdU16String());
+    return QString::fromStdU16String(frame::CopiedBoxText(box.windowTitle().toStdU16String(),
+                                                          text.toStdU16String(), buttons, u"\n"));
 }
 
 // Copies the whole box on the copy key (Ctrl+C) that no control in it used: the message view

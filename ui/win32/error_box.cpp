@@ -1,6 +1,7 @@
 #include "ui/win32/error_box.h"
 
 #include "resources/win32/resource.h"
+#include "ui/frame/frame_rules.h"
 #include "ui/win32/handles.h"
 #include "ui/win32/startup_guard.h"
 #include "ui/win32/text.h"
@@ -43,9 +44,10 @@ struct ErrorBoxArguments
 // and the button, each after a rule of dashes, and a last rule.
 std::wstring BoxAsText(HWND box)
 {
-    const std::wstring rule = L"---------------------------\r\n";
-    return rule + WindowText(box) + L"\r\n" + rule + WindowText(GetDlgItem(box, IDC_ERRORBOX_TEXT))
-            + L"\r\n" + rule + WindowText(GetDlgItem(box, IDOK)) + L"   \r\n" + rule;
+    const std::u16string copied = frame::CopiedBoxText(
+            AsU16(WindowText(box)), AsU16(WindowText(GetDlgItem(box, IDC_ERRORBOX_TEXT))),
+            { std::u16string(AsU16(WindowText(GetDlgItem(box, IDOK)))) }, u"\r\n");
+    return std::wstring(AsWide(copied));
 }
 
 // The OK button's rule: Ctrl+C (or Ctrl+Insert) copies the whole box, as in the system's box.
