@@ -1,7 +1,7 @@
 // How soon the page takes keys and computes, timed from outside the page as a person at the
 // keyboard would see it, against a bare page with the same controls and stylesheet; and what it
-// fetches, compressed. Each run opens a fresh browser context (nothing cached), starts the
-// navigation and at once:
+// fetches, compressed. Each run opens a fresh browser context (nothing cached), lets the new
+// window settle, starts the navigation and at once:
 //   takes keys:         presses "2" again and again until one shows in Edit1;
 //   calculation ready:  then presses Tab and "3" and clicks Button1, until the result shows in Memo1.
 // The bare page is formula.html without its scripts and its fetches ahead, its window shown from
@@ -21,6 +21,7 @@ const [httpDir, singleFile, nodeModules, chromium, runsText = "21", ...others] =
 const runs = Number(runsText);
 const puppeteer = createRequire(resolve(nodeModules, "..", "package.json"))("puppeteer-core");
 const kResult = "6.48074069840786";
+const kSettleMs = 400;
 
 const page = readFileSync(join(httpDir, "formula.html"), "utf8");
 const bare = page
@@ -80,6 +81,10 @@ async function Load(path) {
         await session.send("Input.dispatchKeyEvent", { type: "keyDown", key, code, windowsVirtualKeyCode: keyCode, text });
         await session.send("Input.dispatchKeyEvent", { type: "keyUp", key, code, windowsVirtualKeyCode: keyCode });
     };
+    // A new window's own start is let pass first: headless Chromium loads its address bar's
+    // pop-up (some 200 files of its own, in the window's first 250 ms), which would otherwise
+    // share the browser with the page's fetches. Nothing of the page is cached by then.
+    await new Promise(done => setTimeout(done, kSettleMs));
     const started = performance.now();
     const navigated = session.send("Page.navigate", { url: base + path });
     let keys;

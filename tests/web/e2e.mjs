@@ -728,6 +728,41 @@ for (const [name, file, answer] of [
     await page.setRequestInterception(false);
 }
 
+// ---- Workers refused: the first click sets the number formats up itself ----
+// The page's start sets them up in a worker; a browser without workers, or a host whose policy
+// refuses them, still gets a page that computes with the locale's separator, and no page error
+// (Firefox reports the policy's own refusal as one, which is the browser speaking, not the page).
+for (const [name, refuse, policy] of [
+    ["a browser without workers", tab => tab.evaluateOnNewDocument(() => { delete globalThis.Worker; })],
+    ["workers that throw", tab => tab.evaluateOnNewDocument(() => {
+        globalThis.Worker = function () { throw new DOMException("refused", "SecurityError"); };
+    })],
+    ["a host whose policy refuses workers", async tab => {
+        await tab.setRequestInterception(true);
+        tab.on("request", request => request.url() === pageUrl
+            ? readFile(join(httpDir, "formula.html"), "utf8", (error, html) => request.respond({ status: 200,
+                contentType: "text/html", headers: { "Content-Security-Policy": "worker-src 'none'" }, body: html }))
+            : request.continue());
+    }, true],
+]) {
+    const main = page;
+    const german = await Launch("de_DE.UTF-8");
+    page = await NewPage(german, engine);
+    page.on("pageerror", error => {
+        if (policy && error.message.startsWith("Content-Security-Policy:"))
+            return;
+        ++failures;
+        console.log(`FAIL page error: ${error.message}`);
+    });
+    await page.setViewport({ width: 400, height: 340 });
+    await refuse(page);
+    Check(`${name}: the page is ready`, await Open(), "ready");
+    await Compute("2", "3");
+    Check(`${name}: the first click computes with the locale's separator`, await Value("Memo1"), "6,48074069840786");
+    await german.close();
+    page = main;
+}
+
 // ---- A browser without WebAssembly ----
 await page.evaluateOnNewDocument(() => { delete globalThis.WebAssembly; });
 Check("without WebAssembly the page says so in one line", [await Open(), await page.evaluate(() =>

@@ -57,8 +57,9 @@ const started = loading.then(calculation => {
     document.documentElement.dataset.state = "ready";
     performance.mark("ready");
     // The first reading of the separator sets the browser's number formats up, which takes longer
-    // than the rest of the start: right after the window's first frame, so that it holds up
-    // neither the window nor a click much.
+    // than the rest of the start. The page's start has a worker doing it beside the page; this
+    // reading, right after the window's first frame, finds it done, waits for its end, or does
+    // it where the worker was refused, holding up neither the window nor a click much.
     requestAnimationFrame(() => setTimeout(calculation.warmUp));
     KeepForOffline();
     return () => Button1Click(calculation, title);
