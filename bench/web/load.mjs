@@ -10,14 +10,15 @@
 // The pages are loaded in turn, run after run; the medians are printed side by side. Further
 // builds of the page (another version, a variant being tried) can be given as NAME=HTTP_DIR to be
 // measured in the same runs; the bare page is made from the first.
-//   node load.mjs HTTP_DIR SINGLE_FILE NODE_MODULES CHROMIUM [RUNS [NAME=HTTP_DIR...]]
+//   node load.mjs HTTP_DIR SINGLE_FILE NODE_MODULES BROWSER [RUNS [NAME=HTTP_DIR...]]
+// BROWSER is the path of chromium or of firefox.
 import { createServer } from "node:http";
 import { createRequire } from "node:module";
 import { readFileSync, readdirSync } from "node:fs";
 import { extname, join, resolve } from "node:path";
 import { gzipSync } from "node:zlib";
 
-const [httpDir, singleFile, nodeModules, chromium, runsText = "21", ...others] = process.argv.slice(2);
+const [httpDir, singleFile, nodeModules, browserPath, runsText = "21", ...others] = process.argv.slice(2);
 const runs = Number(runsText);
 const puppeteer = createRequire(resolve(nodeModules, "..", "package.json"))("puppeteer-core");
 const kResult = "6.48074069840786";
@@ -62,44 +63,69 @@ const server = createServer((request, response) => {
 await new Promise(done => server.listen(0, "127.0.0.1", done));
 const base = `http://127.0.0.1:${server.address().port}`;
 
-const browser = await puppeteer.launch({ executablePath: chromium, headless: true,
-    args: [...(process.getuid() === 0 ? ["--no-sandbox"] : []), "--disable-gpu"] });
+// Chromium is driven over its own protocol, whose key and mouse events and reads are the
+// quickest; Firefox over WebDriver BiDi, through puppeteer's page.
+const firefox = /firefox/.test(browserPath);
+const browser = firefox
+    ? await puppeteer.launch({ browser: "firefox", executablePath: browserPath, headless: true })
+    : await puppeteer.launch({ executablePath: browserPath, headless: true,
+        args: [...(process.getuid() === 0 ? ["--no-sandbox"] : []), "--disable-gpu"] });
+
+// A tab's keys, clicks and reads, and its navigation.
+async function Drive(tab) {
+    if (firefox)
+        return {
+            read: expression => tab.evaluate(expression).catch(() => undefined), // between documents
+            key: name => tab.keyboard.press(name),
+            click: (x, y) => tab.mouse.click(x, y),
+            navigate: url => tab.goto(url, { waitUntil: "load" }),
+        };
+    const session = await tab.createCDPSession();
+    const keys = { 2: ["Digit2", 50, "2"], 3: ["Digit3", 51, "3"], Tab: ["Tab", 9, undefined] };
+    return {
+        read: async expression => {
+            try {
+                return (await session.send("Runtime.evaluate", { expression, returnByValue: true })).result.value;
+            } catch {
+                return undefined; // between documents
+            }
+        },
+        key: async name => {
+            const [code, keyCode, text] = keys[name];
+            await session.send("Input.dispatchKeyEvent", { type: "keyDown", key: name, code, windowsVirtualKeyCode: keyCode, text });
+            await session.send("Input.dispatchKeyEvent", { type: "keyUp", key: name, code, windowsVirtualKeyCode: keyCode });
+        },
+        click: async (x, y) => {
+            for (const type of ["mousePressed", "mouseReleased"])
+                await session.send("Input.dispatchMouseEvent", { type, x, y, button: "left", clickCount: 1 });
+        },
+        navigate: url => session.send("Page.navigate", { url }),
+    };
+}
 
 async function Load(path) {
     const context = await browser.createBrowserContext();
     const tab = await context.newPage();
     await tab.setViewport({ width: 400, height: 340 });
-    const session = await tab.createCDPSession();
-    const read = async expression => {
-        try {
-            return (await session.send("Runtime.evaluate", { expression, returnByValue: true })).result.value;
-        } catch {
-            return undefined; // between documents
-        }
-    };
-    const key = async (key, code, keyCode, text) => {
-        await session.send("Input.dispatchKeyEvent", { type: "keyDown", key, code, windowsVirtualKeyCode: keyCode, text });
-        await session.send("Input.dispatchKeyEvent", { type: "keyUp", key, code, windowsVirtualKeyCode: keyCode });
-    };
+    const { read, key, click, navigate } = await Drive(tab);
     // A new window's own start is let pass first: headless Chromium loads its address bar's
     // pop-up (some 200 files of its own, in the window's first 250 ms), which would otherwise
     // share the browser with the page's fetches. Nothing of the page is cached by then.
     await new Promise(done => setTimeout(done, kSettleMs));
     const started = performance.now();
-    const navigated = session.send("Page.navigate", { url: base + path });
+    const navigated = navigate(base + path);
     let keys;
     for (;;) {
-        await key("2", "Digit2", 50, "2");
+        await key("2");
         if ((await read(`document.URL.endsWith(${JSON.stringify(path)}) && document.getElementById("Edit1")?.value`) || "").includes("2")) {
             keys = performance.now() - started;
             break;
         }
     }
-    await key("Tab", "Tab", 9, undefined);
-    await key("3", "Digit3", 51, "3");
+    await key("Tab");
+    await key("3");
     // Button1's middle at the design place (the default text size keeps it there).
-    for (const type of ["mousePressed", "mouseReleased"])
-        await session.send("Input.dispatchMouseEvent", { type, x: 160, y: 164, button: "left", clickCount: 1 });
+    await click(160, 164);
     let ready;
     let result;
     for (;;) {
