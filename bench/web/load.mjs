@@ -147,7 +147,8 @@ async function Load(path) {
     return { keys, ready, fetched };
 }
 
-const median = values => [...values].sort((a, b) => a - b)[values.length >> 1];
+const quantile = (values, q) => [...values].sort((a, b) => a - b)[Math.floor((values.length - 1) * q + 0.5)];
+const median = values => quantile(values, 0.5);
 const paths = pages.map(([, path]) => path);
 for (const path of paths)
     await Load(path);
@@ -158,10 +159,13 @@ for (let i = 0; i < runs; ++i)
 await browser.close();
 server.close();
 
+// What a page fetches is its most over the runs: a run may end before the browser asks for the
+// icon.
 const row = path => {
     const all = figures.get(path);
-    const bytes = all[0].fetched.reduce((sum, [, size]) => sum + size, 0);
-    return { keys: median(all.map(f => f.keys)), ready: median(all.map(f => f.ready)), files: all[0].fetched.length, bytes };
+    const fetched = all.map(f => f.fetched).reduce((most, list) => list.length > most.length ? list : most);
+    const bytes = fetched.reduce((sum, [, size]) => sum + size, 0);
+    return { keys: median(all.map(f => f.keys)), ready: median(all.map(f => f.ready)), files: fetched.length, bytes, fetched };
 };
 const bareRow = row("/bare.html");
 console.log(`runs: ${runs}, in turn; medians, ms from the start of the navigation`);
@@ -171,6 +175,12 @@ for (const [name, path] of pages) {
     console.log(`${name.padEnd(16)} ${r.keys.toFixed(1).padStart(10)} ${r.ready.toFixed(1).padStart(18)} ${String(r.files).padStart(6)} ${String(r.bytes).padStart(17)}` +
         (path === "/bare.html" ? "" : `   (${(r.keys / bareRow.keys).toFixed(2)}x, ${(r.ready / bareRow.ready).toFixed(2)}x the bare page)`));
 }
+console.log("spread, the middle half of the runs (25th to 75th percentile), ms:");
+for (const [name, path] of pages) {
+    const all = figures.get(path);
+    const spread = key => `${quantile(all.map(f => f[key]), 0.25).toFixed(1)}–${quantile(all.map(f => f[key]), 0.75).toFixed(1)}`;
+    console.log(`${name.padEnd(16)} ${spread("keys").padStart(10)} ${spread("ready").padStart(18)}`);
+}
 const pageRow = row("/formula.html");
 console.log(`goal: 1.1x the bare page for both; everything fetched within 30 kB compressed: ${pageRow.bytes <= 30 * 1024 ? "yes" : "no"}`);
-console.log("formula.html fetched: " + figures.get("/formula.html")[0].fetched.map(([name, size]) => `${name || "/"} ${size}`).join(", "));
+console.log("formula.html fetched: " + pageRow.fetched.map(([name, size]) => `${name || "/"} ${size}`).join(", "));
