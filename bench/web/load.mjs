@@ -63,35 +63,52 @@ const server = createServer((request, response) => {
 await new Promise(done => server.listen(0, "127.0.0.1", done));
 const base = `http://127.0.0.1:${server.address().port}`;
 
-// Chromium is driven over its own protocol, whose key and mouse events and reads are the
-// quickest; Firefox over WebDriver BiDi, through puppeteer's page.
+// Each engine is driven over its own protocol, by its lowest commands (puppeteer's page would
+// hold every command back until a navigation has ended): Chromium over its DevTools protocol,
+// Firefox over WebDriver BiDi.
 const firefox = /firefox/.test(browserPath);
 const browser = firefox
     ? await puppeteer.launch({ browser: "firefox", executablePath: browserPath, headless: true })
     : await puppeteer.launch({ executablePath: browserPath, headless: true,
         args: [...(process.getuid() === 0 ? ["--no-sandbox"] : []), "--disable-gpu"] });
 
-// A tab's keys, clicks and reads, and its navigation.
+// A tab's navigation, keys ("2", "3", "Tab"), clicks and reads (a value that JSON carries; with
+// `settle`, a promise's value), each answered once the page has taken it.
 async function Drive(tab) {
-    if (firefox)
+    if (firefox) {
+        const context = tab.mainFrame().browsingContext.id;
+        const send = async (method, params) => (await browser.connection.send(method, params)).result;
+        const kKeys = { 2: "2", 3: "3", Tab: "\uE004" };
         return {
-            read: expression => tab.evaluate(expression).catch(() => undefined), // between documents
-            key: name => tab.keyboard.press(name),
-            click: (x, y) => tab.mouse.click(x, y),
-            navigate: url => tab.goto(url, { waitUntil: "load" }),
+            read: async (expression, settle = false) => {
+                try {
+                    const answer = await send("script.evaluate", { target: { context }, awaitPromise: settle,
+                        expression: settle ? `Promise.resolve(${expression}).then(JSON.stringify)` : `JSON.stringify(${expression})` });
+                    return answer.type === "success" && answer.result.type === "string" ? JSON.parse(answer.result.value) : undefined;
+                } catch {
+                    return undefined; // between documents
+                }
+            },
+            key: name => send("input.performActions", { context, actions: [{ type: "key", id: "keyboard",
+                actions: [{ type: "keyDown", value: kKeys[name] }, { type: "keyUp", value: kKeys[name] }] }] }),
+            click: (x, y) => send("input.performActions", { context, actions: [{ type: "pointer", id: "mouse",
+                parameters: { pointerType: "mouse" }, actions: [{ type: "pointerMove", x, y },
+                    { type: "pointerDown", button: 0 }, { type: "pointerUp", button: 0 }] }] }),
+            navigate: url => send("browsingContext.navigate", { context, url, wait: "none" }),
         };
+    }
     const session = await tab.createCDPSession();
-    const keys = { 2: ["Digit2", 50, "2"], 3: ["Digit3", 51, "3"], Tab: ["Tab", 9, undefined] };
+    const kKeys = { 2: ["Digit2", 50, "2"], 3: ["Digit3", 51, "3"], Tab: ["Tab", 9, undefined] };
     return {
-        read: async expression => {
+        read: async (expression, settle = false) => {
             try {
-                return (await session.send("Runtime.evaluate", { expression, returnByValue: true })).result.value;
+                return (await session.send("Runtime.evaluate", { expression, returnByValue: true, awaitPromise: settle })).result.value;
             } catch {
                 return undefined; // between documents
             }
         },
         key: async name => {
-            const [code, keyCode, text] = keys[name];
+            const [code, keyCode, text] = kKeys[name];
             await session.send("Input.dispatchKeyEvent", { type: "keyDown", key: name, code, windowsVirtualKeyCode: keyCode, text });
             await session.send("Input.dispatchKeyEvent", { type: "keyUp", key: name, code, windowsVirtualKeyCode: keyCode });
         },
@@ -138,7 +155,7 @@ async function Load(path) {
             throw new Error(`${path}: no result after 10 s`);
     }
     await navigated;
-    await read("new Promise(done => document.readyState === 'complete' ? done() : addEventListener('load', done))");
+    await read("new Promise(done => document.readyState === 'complete' ? done() : addEventListener('load', done))", true);
     const fetched = await read(`[performance.getEntriesByType("navigation")[0], ...performance.getEntriesByType("resource")]
         .map(e => [e.name.split("/").pop(), e.encodedBodySize])`);
     await context.close();
