@@ -20,8 +20,8 @@ rm -rf "$work"
 mkdir -p "$work"
 unzip -q "$zip" -d "$work/unpacked"
 root=("$work"/unpacked/formula-web-*)
-expected=(LICENSE calculation.js error_box.js first_line.js formula.css formula.html formula.js formula.png
-  formula_calc.wasm keys.js layout.js offline.js formula.webmanifest service_worker.js
+expected=(LICENSE formula.css formula.html formula.js formula.png
+  formula_calc.wasm formula.webmanifest service_worker.js
   formula-48.png formula-64.png formula-128.png formula-256.png
   image1.png image1@2x.png image2.png image2@2x.png standalone/formula.html)
 found=$(cd "${root[0]}" && find . -type f | sed 's|^\./||' | LC_ALL=C sort | tr '\n' ' ')

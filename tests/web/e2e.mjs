@@ -700,7 +700,6 @@ for (const [name, file, answer] of [
     ["the module missing", "formula.js", { status: 404 }],
     ["the module broken", "formula.js", { status: 200, contentType: "text/javascript", body: "export const = ;" }],
     ["the module failing as it runs", "formula.js", { status: 200, contentType: "text/javascript", body: "null.x;" }],
-    ["the binding missing", "calculation.js", { status: 404 }],
     ["the .wasm missing", "formula_calc.wasm", { status: 404 }],
     ["the .wasm not a module", "formula_calc.wasm", { status: 200, contentType: "application/wasm", body: "not wasm" }],
 ]) {
@@ -813,7 +812,17 @@ await browser.close();
         await tab.waitForFunction(() => Memo1.value !== "" || ErrorBox.open, { timeout: 5000 });
         return tab.$eval("#Memo1", e => e.value);
     };
-    Check("a first visit: ready, its files kept", [await Visit(), await Kept(ServedVersion())], [["ready", "Функция"], true]);
+    // The worker starts only once the page has been left alone for a while, not while keys come
+    // every half second; then it keeps the page's files.
+    const visited = await Visit();
+    const registeredWhileTyping = [];
+    for (let i = 0; i < 6; ++i) {
+        await tab.keyboard.press("1");
+        await new Promise(done => setTimeout(done, 500));
+        registeredWhileTyping.push(await tab.evaluate(async () => (await navigator.serviceWorker.getRegistration()) !== undefined));
+    }
+    Check("a first visit: ready; no worker while the user types; after a pause its files kept",
+        [visited, registeredWhileTyping.includes(true), await Kept(ServedVersion())], [["ready", "Функция"], false, true]);
     host.setOffline(true);
     const browserOffline = await tab.setOfflineMode(true).then(() => true, () => false);
     const offline = [await Visit(() => tab.reload()), await ComputeIn(),

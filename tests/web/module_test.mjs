@@ -3,14 +3,13 @@
 // bidirectional controls, the decimal separator of node's default locale, and the title rule.
 //   node module_test.mjs <http>/formula_calc.wasm SEPARATOR
 import { readFileSync } from "node:fs";
-import { dirname, join, resolve } from "node:path";
 import assert from "node:assert/strict";
 
 const [wasmPath, separator] = process.argv.slice(2);
 // The page's module is an ES module in a .js file with no package.json "type" beside it, which
 // node before 20.19 (Debian 12 has 18) loads as CommonJS: it is imported from its text instead.
 // It imports nothing itself.
-const bindingSource = readFileSync(join(dirname(resolve(wasmPath)), "calculation.js"));
+const bindingSource = readFileSync(new URL("../../ui/web/calculation.js", import.meta.url));
 const { LoadCalculation } = await import(
     "data:text/javascript;base64," + bindingSource.toString("base64"));
 const calculation = await LoadCalculation(WebAssembly.compile(readFileSync(wasmPath)));
