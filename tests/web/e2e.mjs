@@ -36,16 +36,21 @@ function Check(name, actual, expected) {
     console.log(same ? `ok   ${name}` : `FAIL ${name}: expected ${shown(expected)}, got ${shown(actual)}`);
 }
 
+// A page error in `tab` fails the test, except one that `excused` takes.
+function FailOnPageError(tab, excused = () => false) {
+    tab.on("pageerror", error => {
+        if (excused(error))
+            return;
+        ++failures;
+        console.log(`FAIL page error: ${error.message}`);
+    });
+}
+
 const browser = await Launch("C.UTF-8");
 let page = await NewPage(browser, engine);
-// A page error fails the test, except from the broken modules the test serves on purpose.
+// Except from the broken modules the test serves on purpose.
 let brokenModule = false;
-page.on("pageerror", error => {
-    if (brokenModule)
-        return;
-    ++failures;
-    console.log(`FAIL page error: ${error.message}`);
-});
+FailOnPageError(page, () => brokenModule);
 await page.setViewport({ width: 400, height: 340 });
 
 async function Open(url = pageUrl) {
@@ -713,13 +718,16 @@ for (const [name, file, answer] of [
     page.off("request", onRequest);
     await page.setRequestInterception(false);
 }
+// A request handler that answers the page's address with formula.html as `change` makes it, under
+// the response headers `headers`, and lets every other request through.
+const AnswerPage = (change, headers = {}) => request => request.url() === pageUrl
+    ? readFile(join(httpDir, "formula.html"), "utf8", (error, html) => request.respond({ status: 200,
+        contentType: "text/html", headers, body: change(html) }))
+    : request.continue();
 // A browser that runs no modules at all skips the module and runs the page's classic script.
 {
     await page.setRequestInterception(true);
-    const onRequest = request => request.url() === pageUrl
-        ? readFile(join(httpDir, "formula.html"), "utf8", (error, html) => request.respond({ status: 200,
-            contentType: "text/html", body: html.replace('<script type="module"', '<script type="text/x-unknown"') }))
-        : request.continue();
+    const onRequest = AnswerPage(html => html.replace('<script type="module"', '<script type="text/x-unknown"'));
     page.on("request", onRequest);
     await page.goto(pageUrl);
     Check("a browser without modules: its one line instead of the window", await FailedPage(), failed);
@@ -731,6 +739,8 @@ for (const [name, file, answer] of [
 // The page's start sets them up in a worker; a browser without workers, or a host whose policy
 // refuses them, still gets a page that computes with the locale's separator, and no page error
 // (Firefox reports the policy's own refusal as one, which is the browser speaking, not the page).
+// Each in a tab of its own of one browser under a German locale.
+const german = await Launch("de_DE.UTF-8");
 for (const [name, refuse, policy] of [
     ["a browser without workers", tab => tab.evaluateOnNewDocument(() => { delete globalThis.Worker; })],
     ["workers that throw", tab => tab.evaluateOnNewDocument(() => {
@@ -738,29 +748,21 @@ for (const [name, refuse, policy] of [
     })],
     ["a host whose policy refuses workers", async tab => {
         await tab.setRequestInterception(true);
-        tab.on("request", request => request.url() === pageUrl
-            ? readFile(join(httpDir, "formula.html"), "utf8", (error, html) => request.respond({ status: 200,
-                contentType: "text/html", headers: { "Content-Security-Policy": "worker-src 'none'" }, body: html }))
-            : request.continue());
+        tab.on("request", AnswerPage(html => html, { "Content-Security-Policy": "worker-src 'none'" }));
     }, true],
 ]) {
     const main = page;
-    const german = await Launch("de_DE.UTF-8");
     page = await NewPage(german, engine);
-    page.on("pageerror", error => {
-        if (policy && error.message.startsWith("Content-Security-Policy:"))
-            return;
-        ++failures;
-        console.log(`FAIL page error: ${error.message}`);
-    });
+    FailOnPageError(page, error => policy && error.message.startsWith("Content-Security-Policy:"));
     await page.setViewport({ width: 400, height: 340 });
     await refuse(page);
     Check(`${name}: the page is ready`, await Open(), "ready");
     await Compute("2", "3");
     Check(`${name}: the first click computes with the locale's separator`, await Value("Memo1"), "6,48074069840786");
-    await german.close();
+    await page.close();
     page = main;
 }
+await german.close();
 
 // ---- A browser without WebAssembly ----
 await page.evaluateOnNewDocument(() => { delete globalThis.WebAssembly; });
@@ -783,10 +785,7 @@ await browser.close();
     const keeper = await Launch("C.UTF-8", "default", { serviceWorkers: true });
     const tab = await keeper.newPage();
     await tab.setViewport({ width: 400, height: 340 });
-    tab.on("pageerror", error => {
-        ++failures;
-        console.log(`FAIL page error: ${error.message}`);
-    });
+    FailOnPageError(tab);
     const Visit = async (how = () => tab.goto(keptUrl)) => {
         await how();
         await tab.waitForFunction(() => ["ready", "failed"].includes(document.documentElement.dataset.state), { timeout: 10000 });
