@@ -67,8 +67,16 @@ function AdaptLayoutToText(calculation, designBoxes) {
     Form1.style.setProperty("--reach-height", `${bottom}px`);
 }
 
+// The window font as the layout depends on it: T and the labels' widths come from it alone.
+function WindowFont() {
+    const style = getComputedStyle(TextHeight);
+    return `${style.fontStyle} ${style.fontWeight} ${style.fontSize} ${style.fontFamily}`;
+}
+
 // Until this is called the stylesheet's design places stand; from then on they follow the text
-// size, now and whenever it changes.
+// size: at once, so that the window stands at its places by the time the page is ready, and
+// whenever the text size changes (the observer's first report, of the size the text has now, is
+// the one laid out already).
 export function FollowTextSize(calculation) {
     // Each control's design box, read from the stylesheet's places before anything moves.
     const designBoxes = new Map();
@@ -79,5 +87,13 @@ export function FollowTextSize(calculation) {
                 width: control.offsetWidth, height: control.offsetHeight,
             });
     }
-    new ResizeObserver(() => AdaptLayoutToText(calculation, designBoxes)).observe(TextHeight);
+    let laidOutFor = WindowFont();
+    AdaptLayoutToText(calculation, designBoxes);
+    new ResizeObserver(() => {
+        const font = WindowFont();
+        if (font === laidOutFor)
+            return;
+        laidOutFor = font;
+        AdaptLayoutToText(calculation, designBoxes);
+    }).observe(TextHeight);
 }
