@@ -6,7 +6,10 @@
 //   calculation ready:  then presses Tab and "3" and clicks Button1, until the result shows in Memo1.
 // The bare page is formula.html without its scripts and its fetches ahead, its window shown from
 // the start, and a one-line click handler in its head that writes a fixed result, the least a page that
-// computes does. Every file is served gzip-compressed from 127.0.0.1 (compressed once, ahead).
+// computes does. The bare page with the separator also writes the browser's own decimal separator
+// into that result, as the page must, reading it from the browser's number format at the click,
+// with the page's own worker setting the number formats up from its head: the least a page that
+// writes the user's separator does, and so how near the bare page the page can come. Every file is served gzip-compressed from 127.0.0.1 (compressed once, ahead).
 // The pages are loaded in turn, run after run; the medians are printed side by side. Further
 // builds of the page (another version, a variant being tried) can be given as NAME=HTTP_DIR to be
 // measured in the same runs; the bare page is made from the first.
@@ -33,11 +36,21 @@ const bare = page
     .replace("</head>", `<script>document.addEventListener("click", event => { if (event.target.id === "Button1") Memo1.value = "${kResult}"; });</script>\n</head>`);
 if (bare.includes("formula.js") || !bare.includes('id="Memo1"'))
     throw new Error("the bare page still loads the module, or lost its controls");
+const worker = page.match(/new Worker\("data:[^"]*"\)/);
+if (!worker)
+    throw new Error("formula.html starts no worker for its number formats");
+const [integral, fraction] = kResult.split(".");
+const bareSeparator = bare.replace(`Memo1.value = "${kResult}";`, `Memo1.value = "${integral}" +
+    new Intl.NumberFormat().formatToParts(1.5).find(part => part.type === "decimal").value + "${fraction}";`)
+    .replace("<script>", `<script>try { ${worker[0]}; } catch {}\n`);
+if (!bareSeparator.includes("formatToParts(1.5).find(part"))
+    throw new Error("the bare page's click handler is not the one the separator goes into");
 
 const kTypes = { ".html": "text/html; charset=utf-8", ".css": "text/css", ".js": "text/javascript",
     ".mjs": "text/javascript", ".wasm": "application/wasm", ".png": "image/png", ".json": "application/manifest+json" };
 // Each page by the path it is served at: formula.html at the top, the others in folders.
-const pages = [["formula.html", "/formula.html"], ["bare page", "/bare.html"], ["single file", "/single/formula.html"]];
+const pages = [["formula.html", "/formula.html"], ["bare page", "/bare.html"],
+    ["bare, separator", "/bare_separator.html"], ["single file", "/single/formula.html"]];
 const files = new Map();
 for (const [folder, dir] of [["", httpDir], ...others.map(other => {
     const [name, dir] = other.split("=");
@@ -47,6 +60,7 @@ for (const [folder, dir] of [["", httpDir], ...others.map(other => {
     for (const name of readdirSync(dir))
         files.set(`${folder}/${name}`, readFileSync(join(dir, name)));
 files.set("/bare.html", Buffer.from(bare));
+files.set("/bare_separator.html", Buffer.from(bareSeparator));
 files.set("/single/formula.html", readFileSync(singleFile));
 const compressed = new Map([...files].map(([path, body]) => [path, gzipSync(body, { level: 9 })]));
 const server = createServer((request, response) => {
@@ -199,5 +213,8 @@ for (const [name, path] of pages) {
     console.log(`${name.padEnd(16)} ${spread("keys").padStart(10)} ${spread("ready").padStart(18)}`);
 }
 const pageRow = row("/formula.html");
+const separatorRow = row("/bare_separator.html");
+console.log(`formula.html against the bare page with the separator: ${(pageRow.keys / separatorRow.keys).toFixed(2)}x, ` +
+    `${(pageRow.ready / separatorRow.ready).toFixed(2)}x`);
 console.log(`goal: 1.1x the bare page for both; everything fetched within 30 kB compressed: ${pageRow.bytes <= 30 * 1024 ? "yes" : "no"}`);
 console.log("formula.html fetched: " + pageRow.fetched.map(([name, size]) => `${name || "/"} ${size}`).join(", "));

@@ -49,8 +49,8 @@ function FailOnPageError(tab, excused = () => false) {
 const browser = await Launch("C.UTF-8");
 let page = await NewPage(browser, engine);
 // Except from the broken modules the test serves on purpose.
-let brokenModule = false;
-FailOnPageError(page, () => brokenModule);
+let brokenScript = false;
+FailOnPageError(page, () => brokenScript);
 await page.setViewport({ width: 400, height: 340 });
 
 async function Open(url = pageUrl) {
@@ -160,6 +160,28 @@ Check("the tab order as the window's definition gives it", await page.evaluate((
     page.off("request", onRequest);
     await page.setRequestInterception(false);
     Check("the page is ready again", await Open(), "ready");
+}
+
+// ---- A browser that is never idle: the first click starts the calculation ----
+// The calculation starts when the browser is next idle after its module has come, or at a click
+// that finds it not started.
+{
+    const main = page;
+    page = await NewPage(browser, engine);
+    FailOnPageError(page);
+    await page.setViewport({ width: 400, height: 340 });
+    await page.evaluateOnNewDocument(() => { globalThis.requestIdleCallback = () => 0; });
+    await page.goto(pageUrl);
+    await page.waitForFunction(() => performance.getEntriesByName("window").length > 0
+        && performance.getEntriesByType("resource").some(e => e.name.endsWith(".wasm") && e.responseEnd > 0), { timeout: 10000 });
+    const before = await page.evaluate(() => document.documentElement.dataset.state);
+    await Compute("2", "3");
+    await page.waitForFunction(() => Memo1.value !== "", { timeout: 10000 });
+    Check("a browser never idle: the first click starts the calculation and computes",
+        [before, await Value("Memo1"), await page.evaluate(() => document.documentElement.dataset.state)],
+        ["window", "6.48074069840786", "ready"]);
+    await page.close();
+    page = main;
 }
 
 // ---- Results ----
@@ -702,19 +724,19 @@ if (engine === "chromium") {
 }
 // Over http, each file of the page missing or broken in turn.
 for (const [name, file, answer] of [
-    ["the module missing", "formula.js", { status: 404 }],
-    ["the module broken", "formula.js", { status: 200, contentType: "text/javascript", body: "export const = ;" }],
-    ["the module failing as it runs", "formula.js", { status: 200, contentType: "text/javascript", body: "null.x;" }],
+    ["the page's script missing", "formula.js", { status: 404 }],
+    ["the page's script broken", "formula.js", { status: 200, contentType: "text/javascript", body: "export const = ;" }],
+    ["the page's script failing as it runs", "formula.js", { status: 200, contentType: "text/javascript", body: "null.x;" }],
     ["the .wasm missing", "formula_calc.wasm", { status: 404 }],
     ["the .wasm not a module", "formula_calc.wasm", { status: 200, contentType: "application/wasm", body: "not wasm" }],
 ]) {
     await page.setRequestInterception(true);
     const onRequest = request => new URL(request.url()).pathname === `/${file}` ? request.respond(answer) : request.continue();
     page.on("request", onRequest);
-    brokenModule = file.endsWith(".js");
+    brokenScript = file.endsWith(".js");
     await page.goto(pageUrl);
     Check(`${name}: its one line instead of the window`, await FailedPage(), failed);
-    brokenModule = false;
+    brokenScript = false;
     page.off("request", onRequest);
     await page.setRequestInterception(false);
 }
@@ -724,13 +746,14 @@ const AnswerPage = (change, headers = {}) => request => request.url() === pageUr
     ? readFile(join(httpDir, "formula.html"), "utf8", (error, html) => request.respond({ status: 200,
         contentType: "text/html", headers, body: change(html) }))
     : request.continue();
-// A browser that runs no modules at all skips the module and runs the page's classic script.
+// A browser that does not run the page's script (a kind of script it does not know) runs only the
+// start at the top of the page.
 {
     await page.setRequestInterception(true);
-    const onRequest = AnswerPage(html => html.replace('<script type="module"', '<script type="text/x-unknown"'));
+    const onRequest = AnswerPage(html => html.replace('<script src="formula.js"', '<script type="text/x-unknown" src="formula.js"'));
     page.on("request", onRequest);
     await page.goto(pageUrl);
-    Check("a browser without modules: its one line instead of the window", await FailedPage(), failed);
+    Check("a browser that does not run the page's script: its one line instead of the window", await FailedPage(), failed);
     page.off("request", onRequest);
     await page.setRequestInterception(false);
 }

@@ -10,9 +10,9 @@ const [wasmPath, separator] = process.argv.slice(2);
 // node before 20.19 (Debian 12 has 18) loads as CommonJS: it is imported from its text instead.
 // It imports nothing itself.
 const bindingSource = readFileSync(new URL("../../ui/web/calculation.js", import.meta.url));
-const { LoadCalculation } = await import(
+const { InstantiateCalculation } = await import(
     "data:text/javascript;base64," + bindingSource.toString("base64"));
-const calculation = await LoadCalculation(WebAssembly.compile(readFileSync(wasmPath)));
+const calculation = InstantiateCalculation(readFileSync(wasmPath));
 
 function compute(x, y) {
     const answer = calculation.calculate(x, y);

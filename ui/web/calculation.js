@@ -72,8 +72,9 @@ function Imports(memoryOf) {
     };
 }
 
-// Instantiates the compiled module (a WebAssembly.Module, or a promise of one) and returns its
-// functions:
+// Compiles and instantiates the module from its bytes, at once (a module this small takes well
+// under a millisecond, and a compile that is awaited waits behind the browser's other tasks), and
+// returns its functions:
 //   calculate(x, y): { result } or { message, quotedStart, quotedLength, controls }, the controls
 //     the runs of bidirectional controls in the refused text as [start, end) pairs;
 //   title(path): the application title for the page's path;
@@ -81,11 +82,10 @@ function Imports(memoryOf) {
 //     height against the design's.
 // The first reading of the separator sets up the engine's number formats, which takes longer than
 // everything else at start: `warmUp()` does it ahead of the first click.
-export async function LoadCalculation(compiled) {
-    if (typeof WebAssembly !== "object" || !compiled)
-        throw new Error("no WebAssembly or no module");
+// Throws where the bytes are no module or the module does not link.
+export function InstantiateCalculation(bytes) {
     let memory = null;
-    const instance = await WebAssembly.instantiate(await compiled, Imports(() => memory));
+    const instance = new WebAssembly.Instance(new WebAssembly.Module(bytes), Imports(() => memory));
     const module = instance.exports;
     memory = module.memory;
     module.__wasm_call_ctors();

@@ -4,7 +4,7 @@
 // their own: the binding to the module (calculation.js), the layout by the text size (layout.js),
 // the first displayed line (first_line.js), the error box (error_box.js), keys and mouse (keys.js),
 // the service worker that keeps the page for use offline (offline.js).
-import { LoadCalculation } from "./calculation.js";
+import { InstantiateCalculation } from "./calculation.js";
 import { ShowError } from "./error_box.js";
 import { ReplaceFirstLine } from "./first_line.js";
 import "./keys.js";
@@ -18,10 +18,9 @@ const Button1 = document.getElementById("Button1");
 const Memo1 = document.getElementById("Memo1");
 const Announcement = document.getElementById("Announcement");
 
-// The page's start in formula.html compiles the module; the window is drawn already.
+// The page's start in formula.html fetches the calculation module; the window is drawn already.
 const start = globalThis.formulaStart;
 document.removeEventListener("click", start.onEarlyClick);
-const loading = LoadCalculation(start.compiled);
 
 // The page's file name as the title rule reads a path: the address's path, decoded.
 function PagePath() {
@@ -50,37 +49,69 @@ function Button1Click(calculation, title) {
     }
 }
 
-// Resolves to what a click on Button1 runs: the click, or nothing where the module did not load.
-const started = loading.then(calculation => {
-    const title = calculation.title(PagePath());
-    FollowTextSize(calculation);
-    document.documentElement.dataset.state = "ready";
-    performance.mark("ready");
-    // The first reading of the separator sets the browser's number formats up, which takes longer
-    // than the rest of the start. The page's start has a worker doing it beside the page; this
-    // reading, right after the window's first frame, finds it done, waits for its end, or does
-    // it where the worker was refused, holding up neither the window nor a click much.
-    requestAnimationFrame(() => setTimeout(calculation.warmUp));
-    KeepForOffline();
-    return () => Button1Click(calculation, title);
-}, error => {
+// What a click on Button1 runs once the calculation has started: the click, or nothing where it
+// could not start.
+let onClick = null;
+
+// The window gives way to its one line, where the calculation cannot start.
+function Fail(error) {
     Form1.hidden = true;
     document.getElementById("Failure").hidden = false;
     document.documentElement.dataset.state = "failed";
     // The reason, for whoever looks at the browser's console.
     console.error(error);
-    return () => {};
-});
+    onClick = () => {};
+}
 
-// The window takes keys and clicks at once; a click that comes before the calculation has loaded
-// (also before this module ran) runs as soon as it has.
-let onClick = null;
-started.then(loaded => { onClick = loaded; });
+// The calculation's start, once its bytes have come: the module compiled and instantiated, the
+// window laid out for the text size, and the page ready.
+let bytes = null;
+function Start() {
+    if (onClick)
+        return;
+    let calculation;
+    try {
+        calculation = InstantiateCalculation(bytes);
+    } catch (error) {
+        Fail(error);
+        return;
+    }
+    const title = calculation.title(PagePath());
+    FollowTextSize(calculation);
+    document.documentElement.dataset.state = "ready";
+    performance.mark("ready");
+    // The first reading of the separator sets the browser's number formats up, which takes longer
+    // than the rest of the start. The page's start has a worker doing it beside the page (a
+    // reading here would only wait for it); where none could start, this reading right after the
+    // window's next frame does it, holding up neither the window nor a click much.
+    requestAnimationFrame(() => setTimeout(() => {
+        if (!start.numberFormatsInWorker)
+            calculation.warmUp();
+    }));
+    KeepForOffline();
+    onClick = () => Button1Click(calculation, title);
+}
+
+// The calculation starts when the browser is next idle after its bytes have come, so that the
+// window's first keys are not held up by it, or at once for a click that finds it not started
+// (also a click that came before this script ran).
+const WhenIdle = typeof requestIdleCallback === "function"
+    ? run => requestIdleCallback(run, { timeout: 100 })
+    : run => setTimeout(run);
+const arrived = (start.wasm ?? Promise.reject(new Error("no WebAssembly"))).then(wasm => {
+    bytes = wasm;
+}, Fail);
+arrived.then(() => WhenIdle(Start));
 function OnButton1Click() {
+    if (!onClick && bytes)
+        Start();
     if (onClick)
         onClick();
     else
-        started.then(loaded => loaded());
+        arrived.then(() => {
+            Start();
+            onClick();
+        });
 }
 Button1.addEventListener("click", OnButton1Click);
 if (start.clicked)

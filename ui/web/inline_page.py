@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes the single-file variant of the page: formula.html with its stylesheet, the calculation's
-WebAssembly module (as base64, compiled from there), its module (the page's modules as
+WebAssembly module (as base64), its script (the page's modules as
 link_modules.py links them into one) and its pictures inlined, so that it opens from a double
 click, where browsers refuse to fetch a page's files from the disk.
 
@@ -28,20 +28,20 @@ def main(page_path, wasm_path, output_path):
             fail(f"{page_path}: expected one match of {pattern!r}, found {count}")
 
     wasm = base64.b64encode(pathlib.Path(wasm_path).read_bytes()).decode("ascii")
-    replace_once(r'function CompileCalculation\(\) \{\n.*?\n\}\n',
-                 'function CompileCalculation() {\n'
+    replace_once(r'function FetchCalculation\(\) \{\n.*?\n\}\n',
+                 'function FetchCalculation() {\n'
                  f'    var text = atob("{wasm}");\n'
                  '    var bytes = new Uint8Array(text.length);\n'
                  '    for (var i = 0; i < text.length; ++i)\n'
                  '        bytes[i] = text.charCodeAt(i);\n'
-                 '    return WebAssembly.compile(bytes);\n'
+                 '    return Promise.resolve(bytes);\n'
                  '}\n')
     # From the disk the page is neither installed nor kept by a service worker.
     replace_once(r'<link rel="manifest" href="formula\.webmanifest">\n', "")
     replace_once(r'<link rel="stylesheet" href="formula\.css">',
                  "<style>\n" + checked_text(page_dir / "formula.css") + "</style>")
-    replace_once(r'<script type="module" src="formula\.js"[^>]*></script>',
-                 '<script type="module">\n' + checked_text(page_dir / "formula.js") + "</script>")
+    replace_once(r'<script src="formula\.js"[^>]*></script>',
+                 "<script>\n" + checked_text(page_dir / "formula.js") + "</script>")
     # Every picture: the icon, and each src and srcset entry.
     page = re.sub(r'\b([\w@]+\.png)\b', lambda m: data_url(m.group(1)), page)
     pathlib.Path(output_path).write_text(page, encoding="utf-8")

@@ -1,11 +1,15 @@
 #!/usr/bin/env python3
-"""Links the page's modules into one module file, which the page loads: a browser fetches and
-starts one file sooner than a graph of seven small ones (firefox some 30 ms sooner). The sources
-stay modules of their own, which the node tests import.
+"""Links the page's modules into the one classic script that the page runs at the end of its body:
+a browser fetches and starts one file sooner than a graph of seven small ones (firefox some 30 ms
+sooner). A deferred module that has arrived before the first frame runs, with the document's end
+and its load event, before chromium draws that frame; a script at the end of the body runs as the
+parser reaches it, and chromium draws the window before the parser's end (the window took keys some
+3 ms sooner). The sources stay modules of their own, which the node tests import.
 
 Each module's body runs once, in the order of its imports, inside a function of its own (so that
 the modules' own top-level names stay apart), which returns what the module exports; an import
-becomes a read of those names. Only the forms the page's modules use are understood:
+becomes a read of those names. The whole runs in strict mode, as modules do, inside one function,
+so that it adds no global names. Only the forms the page's modules use are understood:
 `import { a, b } from "./m.js";`, `import "./m.js";`, and `export` before a top-level function or
 constant; anything else stops the build.
 
@@ -31,7 +35,7 @@ def checked_text(path):
 
 
 def linked_modules(page_dir, entry):
-    """The page's modules as the body of one module script."""
+    """The page's modules as the body of one function."""
     done = {}  # file name -> the name of the constant holding its exports
     parts = []
 
@@ -68,7 +72,8 @@ def linked_modules(page_dir, entry):
 def main(source_dir, entry, output_path):
     linked = linked_modules(pathlib.Path(source_dir), entry)
     pathlib.Path(output_path).write_text(
-        "// The page's modules (ui/web), linked into one by link_modules.py.\n" + linked, encoding="utf-8")
+        "// The page's modules (ui/web), linked into one script by link_modules.py.\n"
+        '(() => {\n"use strict";\n' + linked + "})();\n", encoding="utf-8")
 
 
 if __name__ == "__main__":
