@@ -98,7 +98,7 @@ function Start() {
 const WhenIdle = typeof requestIdleCallback === "function"
     ? run => requestIdleCallback(run, { timeout: 100 })
     : run => setTimeout(run);
-const arrived = (start.wasm ?? Promise.reject(new Error("no WebAssembly"))).then(wasm => {
+const arrived = (start.wasm ?? Promise.reject(new Error("no WebAssembly or no fetch"))).then(wasm => {
     bytes = wasm;
 }, Fail);
 arrived.then(() => WhenIdle(Start));
