@@ -9,7 +9,8 @@
 // computes does. The bare page with the separator also writes the browser's own decimal separator
 // into that result, as the page must, reading it from the browser's number format at the click,
 // with the page's own worker setting the number formats up from its head: the least a page that
-// writes the user's separator does, and so how near the bare page the page can come. Every file is served gzip-compressed from 127.0.0.1 (compressed once, ahead).
+// writes the user's separator does, and so how near the bare page the page can come. Every file
+// is served gzip-compressed from 127.0.0.1 (compressed once, ahead).
 // The pages are loaded in turn, run after run; the medians are printed side by side. Further
 // builds of the page (another version, a variant being tried) can be given as NAME=HTTP_DIR to be
 // measured in the same runs; the bare page is made from the first.
