@@ -153,13 +153,54 @@ Check("the tab order as the window's definition gives it", await page.evaluate((
     await page.waitForFunction(() => performance.getEntriesByName("window").length > 0, { timeout: 10000 });
     await Compute("2", "3");
     const early = [await Value("Memo1"), await page.evaluate(() => document.documentElement.dataset.state ?? "")];
+    // Keys typed after the click come after it.
+    await TypeInto("Edit1", "5");
     release();
     await page.waitForFunction(() => document.documentElement.dataset.state === "ready", { timeout: 10000 });
     await page.waitForFunction(() => Memo1.value !== "", { timeout: 10000 });
-    Check("a click before the calculation loaded waits for it", [early, await Value("Memo1")], [["", "window"], "6.48074069840786"]);
+    Check("a click before the calculation loaded waits for it, with x and y as they were at the click",
+        [early, await Value("Memo1")], [["", "window"], "6.48074069840786"]);
     page.off("request", onRequest);
     await page.setRequestInterception(false);
     Check("the page is ready again", await Open(), "ready");
+}
+
+// ---- Clicks before the page's script has run: each runs once it has, in turn ----
+// With formula.js held back, two clicks with other values between them give two results, each
+// with x and y as they were at its click, spoken in turn.
+{
+    const main = page;
+    page = await NewPage(browser, engine);
+    FailOnPageError(page);
+    await page.setViewport({ width: 400, height: 340 });
+    await page.evaluateOnNewDocument(() => {
+        globalThis.spoken = [];
+        new MutationObserver(records => {
+            // Each result is a text node of its own, read as it was added.
+            for (const record of records)
+                if (record.target.id === "Announcement" && record.addedNodes.length > 0)
+                    spoken.push(record.addedNodes[0].textContent);
+        }).observe(document, { childList: true, subtree: true });
+    });
+    await page.setRequestInterception(true);
+    let release;
+    const held = new Promise(resolve => { release = resolve; });
+    page.on("request", request => new URL(request.url()).pathname === "/formula.js" ? held.then(() => request.continue()) : request.continue());
+    // The document does not end before formula.js has come.
+    const navigated = page.goto(pageUrl, { waitUntil: "load" });
+    await page.waitForSelector("#Button1", { visible: true });
+    await Compute("2", "3");
+    await TypeInto("Edit1", "5");
+    await page.click("#Button1");
+    const early = await page.evaluate(() => [document.documentElement.dataset.state ?? "", Memo1.value]);
+    release();
+    await navigated;
+    await page.waitForFunction(() => spoken.length >= 2 && document.documentElement.dataset.state === "ready", { timeout: 10000 });
+    Check("two clicks before the page's script ran: two results in turn, each with its own x and y",
+        [early, await page.evaluate(() => spoken), await Value("Memo1")],
+        [["", ""], ["6.48074069840786", "15.4919333848297"], "15.4919333848297"]);
+    await page.close();
+    page = main;
 }
 
 // ---- A browser that is never idle: the first click starts the calculation ----
@@ -727,13 +768,15 @@ for (const [name, file, answer] of [
     ["the page's script missing", "formula.js", { status: 404 }],
     ["the page's script broken", "formula.js", { status: 200, contentType: "text/javascript", body: "export const = ;" }],
     ["the page's script failing as it runs", "formula.js", { status: 200, contentType: "text/javascript", body: "null.x;" }],
+    ["the stylesheet missing", "formula.css", { status: 404 }],
     ["the .wasm missing", "formula_calc.wasm", { status: 404 }],
     ["the .wasm not a module", "formula_calc.wasm", { status: 200, contentType: "application/wasm", body: "not wasm" }],
 ]) {
     await page.setRequestInterception(true);
     const onRequest = request => new URL(request.url()).pathname === `/${file}` ? request.respond(answer) : request.continue();
     page.on("request", onRequest);
-    brokenScript = file.endsWith(".js");
+    // The page's script stops at the stylesheet's missing design constants.
+    brokenScript = !file.endsWith(".wasm");
     await page.goto(pageUrl);
     Check(`${name}: its one line instead of the window`, await FailedPage(), failed);
     brokenScript = false;

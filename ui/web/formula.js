@@ -39,8 +39,8 @@ function Announce(text) {
 
 // The click: x and y converted, the result into the output box's first displayed line, or the
 // conversion error in the error box.
-function Button1Click(calculation, title) {
-    const answer = calculation.calculate(Edit1.value, Edit2.value);
+function Button1Click(calculation, title, x, y) {
+    const answer = calculation.calculate(x, y);
     if (answer.message !== undefined)
         ShowError(title, answer.message, answer.quotedStart, answer.quotedLength, answer.controls);
     else {
@@ -49,8 +49,8 @@ function Button1Click(calculation, title) {
     }
 }
 
-// What a click on Button1 runs once the calculation has started: the click, or nothing where it
-// could not start.
+// What a click on Button1 runs, with x and y, once the calculation has started: the click, or
+// nothing where it could not start.
 let onClick = null;
 
 // The window gives way to its one line, where the calculation cannot start.
@@ -89,12 +89,13 @@ function Start() {
             calculation.warmUp();
     }));
     KeepForOffline();
-    onClick = () => Button1Click(calculation, title);
+    onClick = (x, y) => Button1Click(calculation, title, x, y);
 }
 
 // The calculation starts when the browser is next idle after its bytes have come, so that the
-// window's first keys are not held up by it, or at once for a click that finds it not started
-// (also a click that came before this script ran).
+// window's first keys are not held up by it, or at once for a click that finds it not started.
+// A click that comes before its bytes (also before this script ran) runs once they have, in turn,
+// with x and y as they stood at the click, as keys typed after a click come after it.
 const WhenIdle = typeof requestIdleCallback === "function"
     ? run => requestIdleCallback(run, { timeout: 100 })
     : run => setTimeout(run);
@@ -102,20 +103,20 @@ const arrived = (start.wasm ?? Promise.reject(new Error("no WebAssembly or no fe
     bytes = wasm;
 }, Fail);
 arrived.then(() => WhenIdle(Start));
-function OnButton1Click() {
+function Click(x, y) {
     if (!onClick && bytes)
         Start();
     if (onClick)
-        onClick();
+        onClick(x, y);
     else
         arrived.then(() => {
             Start();
-            onClick();
+            onClick(x, y);
         });
 }
-Button1.addEventListener("click", OnButton1Click);
-if (start.clicked)
-    OnButton1Click();
+Button1.addEventListener("click", () => Click(Edit1.value, Edit2.value));
+for (const [x, y] of start.clicks)
+    Click(x, y);
 // The window answers its keys and clicks from here on; the focus starts in Edit1 also where the
 // browser's own autofocus did not come.
 document.documentElement.dataset.state ||= "window";
