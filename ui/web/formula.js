@@ -11,7 +11,6 @@ import "./keys.js";
 import { FollowTextSize } from "./layout.js";
 import { KeepForOffline } from "./offline.js";
 
-const Form1 = document.getElementById("Form1");
 const Edit1 = document.getElementById("Edit1");
 const Edit2 = document.getElementById("Edit2");
 const Button1 = document.getElementById("Button1");
@@ -55,9 +54,7 @@ let onClick = null;
 
 // The window gives way to its one line, where the calculation cannot start.
 function Fail(error) {
-    Form1.hidden = true;
-    document.getElementById("Failure").hidden = false;
-    document.documentElement.dataset.state = "failed";
+    start.showFailure();
     // The reason, for whoever looks at the browser's console.
     console.error(error);
     onClick = () => {};
