@@ -142,26 +142,37 @@ Check("the tab order as the window's definition gives it", await page.evaluate((
     [...ClientArea.querySelectorAll("input, button, textarea")].map(e => e.id)),
     formDesign.controls.filter(c => c.tabOrder !== null).sort((a, b) => a.tabOrder - b.tabOrder).map(c => c.name));
 
-// ---- A click before the calculation has loaded runs once it has ----
-{
-    await page.setRequestInterception(true);
+// Holds the tab's requests for the file at `path` back until `release()`; `stop()` ends the holding.
+async function HoldBack(tab, path) {
+    await tab.setRequestInterception(true);
     let release;
     const held = new Promise(resolve => { release = resolve; });
-    const onRequest = request => request.url().endsWith(".wasm") ? held.then(() => request.continue()) : request.continue();
-    page.on("request", onRequest);
+    const onRequest = request => new URL(request.url()).pathname === path ? held.then(() => request.continue()) : request.continue();
+    tab.on("request", onRequest);
+    return {
+        release,
+        stop: async () => {
+            tab.off("request", onRequest);
+            await tab.setRequestInterception(false);
+        },
+    };
+}
+
+// ---- A click before the calculation has loaded runs once it has ----
+{
+    const wasm = await HoldBack(page, "/formula_calc.wasm");
     await page.goto(pageUrl, { waitUntil: "domcontentloaded" });
     await page.waitForFunction(() => performance.getEntriesByName("window").length > 0, { timeout: 10000 });
     await Compute("2", "3");
     const early = [await Value("Memo1"), await page.evaluate(() => document.documentElement.dataset.state ?? "")];
     // Keys typed after the click come after it.
     await TypeInto("Edit1", "5");
-    release();
+    wasm.release();
     await page.waitForFunction(() => document.documentElement.dataset.state === "ready", { timeout: 10000 });
     await page.waitForFunction(() => Memo1.value !== "", { timeout: 10000 });
     Check("a click before the calculation loaded waits for it, with x and y as they were at the click",
         [early, await Value("Memo1")], [["", "window"], "6.48074069840786"]);
-    page.off("request", onRequest);
-    await page.setRequestInterception(false);
+    await wasm.stop();
     Check("the page is ready again", await Open(), "ready");
 }
 
@@ -182,10 +193,7 @@ Check("the tab order as the window's definition gives it", await page.evaluate((
                     spoken.push(record.addedNodes[0].textContent);
         }).observe(document, { childList: true, subtree: true });
     });
-    await page.setRequestInterception(true);
-    let release;
-    const held = new Promise(resolve => { release = resolve; });
-    page.on("request", request => new URL(request.url()).pathname === "/formula.js" ? held.then(() => request.continue()) : request.continue());
+    const script = await HoldBack(page, "/formula.js");
     // The document does not end before formula.js has come.
     const navigated = page.goto(pageUrl, { waitUntil: "load" });
     await page.waitForSelector("#Button1", { visible: true });
@@ -193,7 +201,7 @@ Check("the tab order as the window's definition gives it", await page.evaluate((
     await TypeInto("Edit1", "5");
     await page.click("#Button1");
     const early = await page.evaluate(() => [document.documentElement.dataset.state ?? "", Memo1.value]);
-    release();
+    script.release();
     await navigated;
     await page.waitForFunction(() => spoken.length >= 2 && document.documentElement.dataset.state === "ready", { timeout: 10000 });
     Check("two clicks before the page's script ran: two results in turn, each with its own x and y",

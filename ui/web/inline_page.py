@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Writes the single-file variant of the page: formula.html with its stylesheet, the calculation's
-WebAssembly module (as base64), its script (the page's modules as
-link_modules.py links them into one) and its pictures inlined, so that it opens from a double
-click, where browsers refuse to fetch a page's files from the disk.
+WebAssembly module (as base64), its script (the page's modules as link_modules.py links them into
+one) and its pictures inlined, so that it opens from a double click, where browsers refuse to
+fetch a page's files from the disk.
 
     inline_page.py HTTP/formula.html FORMULA_CALC.wasm OUTPUT.html
 """
